@@ -1,0 +1,40 @@
+// The process-wide diagnostic log and the one way internal errors are reported.
+#pragma once
+
+#include <cstdarg>
+#include <stdexcept>
+#include <string>
+
+#define KO_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+namespace ko {
+
+// The general error exception: every internal error carries one message text.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// printf-style formatting into a text of at most 4095 characters (longer output is cut).
+std::string formatText(const char* format, ...) KO_PRINTF(1, 2);
+std::string formatTextV(const char* format, va_list args);
+
+// Opens (creates or truncates) the log file and writes the two header lines. With a null
+// name only reports whether a log is open. Returns false when no log is open afterwards.
+bool logOpen(const char* fileName);
+// Writes the formatted text to the log as it is (no prefix, no newline) and flushes.
+void logMessage(const char* format, ...) KO_PRINTF(1, 2);
+// Writes "LogFile terminated", closes the file; later messages go to standard output.
+void logClose();
+// True while messages reach a file or standard output.
+bool logIsOpen();
+// Drops every later message, as before the first logOpen (tests use it to start clean).
+void logDetach();
+
+// Formats the message, writes it and a newline to the log, and throws ko::Exception.
+[[noreturn]] void raiseError(const char* format, ...) KO_PRINTF(1, 2);
+
+// The log's header date in the classic fixed layout, newline included ("Sat Dec 14 11:24:05 2013\n").
+std::string classicDateText(const struct tm& when);
+
+}  // namespace ko

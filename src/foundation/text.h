@@ -1,0 +1,22 @@
+// Small text helpers and the tokenizer for instrument replies and formula texts.
+#pragma once
+
+#include <string>
+
+namespace ko {
+
+std::string intToText(int value);
+// Turns a to z into A to Z in place; nothing else changes.
+void toUpperAscii(std::string& text);
+// True for "TRUE" or "YES" in any letter case.
+bool isTrueText(const std::string& text);
+// True when a character other than the zero character occurs in the text.
+bool containsChar(const std::string& text, char c);
+
+// The token at position (counting from 1) of a text cut at every separator; empty runs are no
+// tokens. Position 0 is the run starting at the first character ("" when that is a separator).
+std::string getToken(const std::string& text, int position, const std::string& separators);
+// Whether getToken at 0, 1, 2 ... yields word before it yields "".
+bool hasToken(const std::string& text, const std::string& word, const std::string& separators);
+
+}  // namespace ko

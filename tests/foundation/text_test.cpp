@@ -1,0 +1,61 @@
+#include "foundation/text.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/geometry.h"
+
+namespace {
+
+TEST(TextTest, GetTokenCountsNonEmptyRunsFromOne) {
+    struct Case {
+        const char* text;
+        int position;
+        const char* separators;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"Verdimet-1234 Busy", 1, " ", "Verdimet-1234"},
+        {"Verdimet-1234 Busy", 2, " ", "Busy"},
+        {"Verdimet-1234 Busy", 3, " ", ""},
+        {"Verdimet-1234 Busy", 0, " ", "Verdimet-1234"},
+        {"  a,,b ", 1, " ,", "a"},
+        {"  a,,b ", 2, " ,", "b"},
+        {"  a,,b ", 0, " ,", ""},  // position 0 is the run at the very first character
+        {"", 1, " ", ""},
+        {"abc", 1, "", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ko::getToken(c.text, c.position, c.separators), c.token)
+            << c.text << " @" << c.position;
+}
+
+TEST(TextTest, HasTokenStopsAtTheFirstEmptyToken) {
+    EXPECT_TRUE(ko::hasToken("Verdimet-1 Boot", "Boot", " "));
+    EXPECT_FALSE(ko::hasToken("Verdimet-1 Booting", "Boot", " "));
+    // A leading separator makes position 0 empty, which ends the scan.
+    EXPECT_FALSE(ko::hasToken(" Boot", "Boot", " "));
+    EXPECT_FALSE(ko::hasToken("", "", " "));
+}
+
+TEST(TextTest, SmallHelpers) {
+    for (const char* yes : {"yes", "True", "TRUE", "YeS"}) EXPECT_TRUE(ko::isTrueText(yes)) << yes;
+    for (const char* no : {"1", "ON", "", "true "}) EXPECT_FALSE(ko::isTrueText(no)) << no;
+
+    std::string text = "abz-AZ_äx";
+    ko::toUpperAscii(text);
+    EXPECT_EQ(text, "ABZ-AZ_äX");
+
+    EXPECT_TRUE(ko::containsChar("a.b", '.'));
+    EXPECT_FALSE(ko::containsChar("ab", '.'));
+    EXPECT_FALSE(ko::containsChar("ab", '\0'));
+    EXPECT_EQ(ko::intToText(-2147483647 - 1), "-2147483648");
+}
+
+TEST(GeometryTest, CentreAndInset) {
+    ko::TRect rect{10, 20, 111, 61};
+    EXPECT_EQ(ko::centreIn(rect, 20, 10), (ko::TPoint{50, 35}));
+    EXPECT_EQ(ko::centreIn(rect, 120, 10), (ko::TPoint{1, 35}));  // toward zero when wider
+    EXPECT_EQ(ko::insetByOne(rect), (ko::TRect{11, 21, 110, 60}));
+}
+
+}  // namespace

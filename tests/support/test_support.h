@@ -1,0 +1,65 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/log.h"
+
+namespace testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+// The message of the ko::Exception that fn throws, or "<no error>".
+inline std::string errorText(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ko::Exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A fresh empty folder for one test, made the current directory while the object lives.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/verdimet-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~TempDir() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Bytes readBytes(const std::string& path) {
+    std::string text = readFile(path);
+    return Bytes(text.begin(), text.end());
+}
+
+inline void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace testing_support
