@@ -41,9 +41,7 @@ void printEntries(TVmData& image) {
         line(ko::formatText("OD%d    %d %d %d", tag, a, b, c));
     };
     sink.onN = [&](uint8_t kind, float v) { line(ko::formatText("N       kind %d %g", kind, v)); };
-    sink.onFloat = [&](uint8_t tag, float v) {
-        line(ko::formatText("float%d %g", tag, v));
-    };
+    sink.onFloat = [&](uint8_t tag, float v) { line(ko::formatText("float%d %g", tag, v)); };
     sink.onPAR = [&](int v) { line(ko::formatText("PAR     %d", v)); };
     sink.onALAI = [&](uint8_t tag, int v) { line(ko::formatText("ALAI%d  %d", tag, v)); };
     sink.onBWI = [&](uint8_t code, int a, int b, int c) {

@@ -22,17 +22,37 @@ void TProtocol::assign(ko::TBase* source) {
     name_ = other->name_;
 }
 
-std::string TProtocol::displayName() const { return std::string(name_.c_str()); }
+std::string TProtocol::displayName() const {
+    return std::string(name_.c_str());
+}
 
 int commandParameterCount(int code) {
     switch (code) {
-        case 3: case 4: return 1;
-        case 5: case 19: case 9: case 17: return 2;
-        case 6: case 7: case 8: case 14: case 15: case 255: return 0;
-        case 10: case 18: return 4;
-        case 12: return 3;
-        case 13: case 16: return 8;
-        default: return -1;
+        case 3:
+        case 4:
+            return 1;
+        case 5:
+        case 19:
+        case 9:
+        case 17:
+            return 2;
+        case 6:
+        case 7:
+        case 8:
+        case 14:
+        case 15:
+        case 255:
+            return 0;
+        case 10:
+        case 18:
+            return 4;
+        case 12:
+            return 3;
+        case 13:
+        case 16:
+            return 8;
+        default:
+            return -1;
     }
 }
 
@@ -60,17 +80,20 @@ int TProtocolParser::next() {
             p2 = p[0];
             logMessage("ACTION_SET_LED_B  %d\n", p2);
             break;
-        case 5: case 19:
+        case 5:
+        case 19:
             p1 = p[0];
             p2 = p[1];
             logMessage("ACTION_SET_LED_AS  A: %d B: %d\n", p1, p2);
             break;
-        case 9: case 17:
+        case 9:
+        case 17:
             p1 = p[0];
             p2 = p[1];
             logMessage("ACTION_FT_AS  A: %d B: %d\n", p1, p2);
             break;
-        case 10: case 18:
+        case 10:
+        case 18:
             p1 = p[0];
             p2 = p[1];
             p3 = p[2];
@@ -81,7 +104,8 @@ int TProtocolParser::next() {
             p1 = (p[0] * 256 + p[1]) * p[2];
             logMessage("ACTION_DELAY\n");
             break;
-        case 13: case 16:
+        case 13:
+        case 16:
             p1 = p[0];
             p2 = p[1];
             p3 = p[2] * 256 + p[3];
@@ -105,13 +129,26 @@ bool compare(const TProtocol& a, const TProtocol& b) {
         switch (code) {
             case -1:
                 return true;
-            case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-            case 14: case 15: case 17: case 18: case 19: case 255:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+            case 10:
+            case 14:
+            case 15:
+            case 17:
+            case 18:
+            case 19:
+            case 255:
                 break;
             case 12:
                 if (pa.p1 != pb.p1) return false;
                 break;
-            case 13: case 16:
+            case 13:
+            case 16:
                 if (pa.p1 != pb.p1 || pa.p2 != pb.p2 || pa.p3 != pb.p3 || pa.p4 != pb.p4)
                     return false;
                 break;

@@ -21,7 +21,7 @@ enum ProtocolCommand : int {
 };
 
 class TProtocol : public ko::TPersist {
-public:
+  public:
     TProtocol() = default;
     // A program of length zero bytes for the caller to fill (a ".pbin" file read whole).
     TProtocol(const std::string& name, int length);
@@ -40,14 +40,14 @@ public:
     // The name as shown: up to its first zero byte.
     std::string displayName() const;
 
-private:
+  private:
     std::vector<uint8_t> program_;
     std::string name_;
 };
 
 // Steps through a protocol program command by command; does not own the protocol.
 class TProtocolParser : public virtual ko::TBase {
-public:
+  public:
     explicit TProtocolParser(const TProtocol* protocol) : protocol_(protocol) {}
 
     // Decodes the command at the position and returns its code, or -1 at the end. Raises
@@ -59,7 +59,7 @@ public:
     int position() const { return position_; }
     int p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0;
 
-private:
+  private:
     const TProtocol* protocol_;
     int position_ = 0;
 };

@@ -10,7 +10,9 @@ namespace verdimet {
 
 namespace {
 
-inline int be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+inline int be16(const uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
 inline int be32(const uint8_t* p) {
     return int(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
 }
@@ -25,12 +27,14 @@ inline float le32f(const uint8_t* p) {
 
 constexpr std::array<int8_t, 256> makePayloadSizes() {
     std::array<int8_t, 256> size{};
-    for (auto& s : size) s = -1;
-    constexpr int fixed[][2] = {{1, 4},   {2, 8},   {3, 4},   {4, 4},   {10, 8},  {11, 8},
-                                {12, 16}, {16, 4},  {17, 4},  {18, 5},  {19, 8},  {20, 4},
-                                {21, 4},  {22, 4},  {23, 13}, {32, 12}, {33, 12}, {48, 4},
-                                {49, 4},  {64, 2},  {130, 8}, {132, 4}, {139, 8}, {140, 16}};
-    for (const auto& entry : fixed) size[entry[0]] = int8_t(entry[1]);
+    for (auto& s : size)
+        s = -1;
+    constexpr int fixed[][2] = {{1, 4},   {2, 8},  {3, 4},   {4, 4},   {10, 8},  {11, 8},
+                                {12, 16}, {16, 4}, {17, 4},  {18, 5},  {19, 8},  {20, 4},
+                                {21, 4},  {22, 4}, {23, 13}, {32, 12}, {33, 12}, {48, 4},
+                                {49, 4},  {64, 2}, {130, 8}, {132, 4}, {139, 8}, {140, 16}};
+    for (const auto& entry : fixed)
+        size[entry[0]] = int8_t(entry[1]);
     size[ID_PROTOCOL] = size[ID_DATA] = size[ID_DATA13] = 0;
     return size;
 }
@@ -40,7 +44,9 @@ constexpr int kProtocolNameLength = 10;
 
 }  // namespace
 
-int fixedPayloadSize(uint8_t tag) { return kPayloadSize[tag]; }
+int fixedPayloadSize(uint8_t tag) {
+    return kPayloadSize[tag];
+}
 
 void TVmData::save(ko::TStream& stream) {
     stream.writeInt(length());

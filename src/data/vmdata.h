@@ -14,7 +14,7 @@ namespace verdimet {
 // The parser's sink: every callback is optional; an unbound one still has its entry skipped.
 // Pointers handed to a callback are valid only while it runs.
 class TVmDataEvent : public virtual ko::TBase {
-public:
+  public:
     std::function<void()> onStart;
     std::function<void(const TPackedTime*)> onTime;
     std::function<void(int a, int b)> onFo;
@@ -66,7 +66,7 @@ enum VmTag : uint8_t {
 };
 
 class TVmData : public ko::TStorable {
-public:
+  public:
     TVmData() = default;
     explicit TVmData(std::vector<uint8_t> image) : data_(std::move(image)) {}
     TVmData(const uint8_t* bytes, int length) : data_(bytes, bytes + (length > 0 ? length : 0)) {}
@@ -89,7 +89,7 @@ public:
     bool modified() const { return modified_; }
     void setModified(bool value) { modified_ = value; }
 
-private:
+  private:
     [[noreturn]] void dumpAndRaise(const char* format, int tag, int offset);
 
     std::vector<uint8_t> data_;

@@ -10,7 +10,9 @@
 
 namespace ko {
 
-int32_t TBase::addRef() { return ++count_; }
+int32_t TBase::addRef() {
+    return ++count_;
+}
 
 int32_t TBase::release() {
     // Decide on the decrement's own result, never on a second read of the count.
@@ -36,6 +38,8 @@ std::string TBase::className() const {
     return unqualifiedTypeName(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-void TBase::failedAs() const { raiseError("TBase::as() -> %s", className().c_str()); }
+void TBase::failedAs() const {
+    raiseError("TBase::as() -> %s", className().c_str());
+}
 
 }  // namespace ko

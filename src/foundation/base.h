@@ -9,7 +9,7 @@
 namespace ko {
 
 class TBase {
-public:
+  public:
     TBase() = default;
     TBase(const TBase&) : count_(1) {}
     TBase& operator=(const TBase&) { return *this; }
@@ -46,7 +46,7 @@ public:
 
     int32_t refCount() const { return count_.load(); }
 
-private:
+  private:
     [[noreturn]] void failedAs() const;
     std::atomic<int32_t> count_{1};
 };
@@ -58,7 +58,7 @@ std::string unqualifiedTypeName(const std::string& typeName);
 // Holds one reference to a TBase-derived object and gives it back when it goes away.
 template <class T>
 class TRef {
-public:
+  public:
     TRef() = default;
     // Takes over a reference the caller owns (from a creator, createObject, loadObject, clone).
     static TRef adopt(T* object) {
@@ -92,7 +92,7 @@ public:
     T& operator*() const { return *ptr_; }
     explicit operator bool() const { return ptr_ != nullptr; }
 
-private:
+  private:
     T* ptr_ = nullptr;
 };
 

@@ -17,7 +17,9 @@ bool TSimpleFactory::regClass(const char* name, Creator creator) {
     return true;
 }
 
-bool TSimpleFactory::hasClass(const char* name) { return creators_.count(name) != 0; }
+bool TSimpleFactory::hasClass(const char* name) {
+    return creators_.count(name) != 0;
+}
 
 namespace {
 // Written only at start-up and shut-down on the main thread, before and after any worker.
@@ -36,7 +38,9 @@ void doneFactory() {
     if (theFactory && theFactory->release() == 0) theFactory = nullptr;
 }
 
-TFactory* factory() { return theFactory; }
+TFactory* factory() {
+    return theFactory;
+}
 
 void registerObject(const char* name, Creator creator) {
     if (!theFactory || !theFactory->regClass(name, creator))

@@ -17,7 +17,7 @@ TBase* createInstance() {
 }
 
 class TFactory : public virtual TBase {
-public:
+  public:
     // A new object of the class registered under name, or null.
     virtual TBase* createClass(const char* name) = 0;
     // False when the name is registered already; the earlier creator stays.
@@ -26,12 +26,12 @@ public:
 };
 
 class TSimpleFactory : public TFactory {
-public:
+  public:
     TBase* createClass(const char* name) override;
     bool regClass(const char* name, Creator creator) override;
     bool hasClass(const char* name) override;
 
-private:
+  private:
     std::map<std::string, Creator> creators_;
 };
 

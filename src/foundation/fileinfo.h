@@ -16,7 +16,7 @@ struct TVersionBlock {
 };
 
 class TFileInfo {
-public:
+  public:
     // Reads the running program's own block.
     TFileInfo();
     // Uses the given block (none: a program file without version information).
@@ -30,7 +30,7 @@ public:
     // The block compiled into this program.
     static std::unique_ptr<TVersionBlock> programBlock();
 
-private:
+  private:
     std::string key_;
     std::unique_ptr<TVersionBlock> block_;
 };

@@ -4,7 +4,9 @@
 
 namespace ko {
 
-TFStream::~TFStream() { close(); }
+TFStream::~TFStream() {
+    close();
+}
 
 void TFStream::open(const char* path, const char* mode) {
     close();
@@ -22,7 +24,9 @@ bool TFStream::close() {
     return ok;
 }
 
-bool TFStream::failed() const { return file_ && std::ferror(file_); }
+bool TFStream::failed() const {
+    return file_ && std::ferror(file_);
+}
 
 int TFStream::write(const void* bytes, int count) {
     if (!file_ || count <= 0) return 0;
@@ -50,7 +54,9 @@ int TFStream::size() {
     return int(end);
 }
 
-int TFStream::position() { return file_ ? int(std::ftell(file_)) : 0; }
+int TFStream::position() {
+    return file_ ? int(std::ftell(file_)) : 0;
+}
 
 bool TFStream::eof() {
     if (!file_) return true;

@@ -9,7 +9,7 @@
 namespace ko {
 
 class TFStream : public TStream {
-public:
+  public:
     TFStream() = default;
     TFStream(const char* path, const char* mode) { open(path, mode); }
     TFStream(const std::string& path, const char* mode) { open(path.c_str(), mode); }
@@ -31,7 +31,7 @@ public:
     // Whether a write or read failed since the file was opened.
     bool failed() const;
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

@@ -43,8 +43,8 @@ std::string classicDateText(const struct tm& when) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return formatText("%s %s %2d %02d:%02d:%02d %d\n", days[(when.tm_wday % 7 + 7) % 7],
-                      months[(when.tm_mon % 12 + 12) % 12], when.tm_mday, when.tm_hour,
-                      when.tm_min, when.tm_sec, when.tm_year + 1900);
+                      months[(when.tm_mon % 12 + 12) % 12], when.tm_mday, when.tm_hour, when.tm_min,
+                      when.tm_sec, when.tm_year + 1900);
 }
 
 bool logOpen(const char* fileName) {
@@ -97,7 +97,9 @@ void logClose() {
     logOwnsStream = false;
 }
 
-bool logIsOpen() { return logStream != nullptr; }
+bool logIsOpen() {
+    return logStream != nullptr;
+}
 
 void logDetach() {
     if (logStream && logOwnsStream) std::fclose(logStream);

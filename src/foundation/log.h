@@ -11,7 +11,7 @@ namespace ko {
 
 // The general error exception: every internal error carries one message text.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
@@ -34,7 +34,8 @@ void logDetach();
 // Formats the message, writes it and a newline to the log, and throws ko::Exception.
 [[noreturn]] void raiseError(const char* format, ...) KO_PRINTF(1, 2);
 
-// The log's header date in the classic fixed layout, newline included ("Sat Dec 14 11:24:05 2013\n").
+// The log's header date in the classic fixed layout, newline included ("Sat Dec 14 11:24:05
+// 2013\n").
 std::string classicDateText(const struct tm& when);
 
 }  // namespace ko

@@ -18,7 +18,9 @@ TMStream::TMStream(int n) {
 TMStream::TMStream(uint8_t* buffer, int n, int flags)
     : capacity_(n), size_(n), buffer_(buffer), flags_(flags) {}
 
-TMStream::~TMStream() { clear(); }
+TMStream::~TMStream() {
+    clear();
+}
 
 void TMStream::clear() {
     if (flags_ & ownsBuffer) std::free(buffer_);

@@ -8,7 +8,7 @@
 namespace ko {
 
 class TMStream : public TStream {
-public:
+  public:
     enum { ownsBuffer = 2, defaultFlags = 3 };
 
     // n zero bytes; size and capacity n.
@@ -33,7 +33,7 @@ public:
     void setSize(int n);
     void clear();
 
-private:
+  private:
     // Makes room for `needed` bytes, growing by the extra amount plus 64 KiB; new bytes are 0.
     void grow(int needed, int extra);
 

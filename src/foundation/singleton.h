@@ -5,7 +5,7 @@ namespace ko {
 
 template <class T>
 class TSingleton {
-public:
+  public:
     TSingleton() { shared() = nullptr; }
     ~TSingleton() {
         delete shared();
@@ -19,7 +19,7 @@ public:
         return shared();
     }
 
-private:
+  private:
     static T*& shared() {
         static T* pointer = nullptr;
         return pointer;

@@ -14,7 +14,9 @@
 
 namespace ko {
 
-void TPersist::assign(TBase*) { raiseError("TPersist::assign -> not defined"); }
+void TPersist::assign(TBase*) {
+    raiseError("TPersist::assign -> not defined");
+}
 
 void writeClassName(TStream& stream, const TBase& object) {
     stream.writeString(object.className());

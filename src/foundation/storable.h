@@ -9,14 +9,14 @@
 namespace ko {
 
 class TStorable : public virtual TBase {
-public:
+  public:
     virtual void save(TStream& stream) = 0;
     // Reads what save wrote, in the same order, into a default-constructed object.
     virtual void load(TStream& stream) = 0;
 };
 
 class TPersist : public virtual TBase {
-public:
+  public:
     // Makes this object a copy of source; the base raises "TPersist::assign -> not defined".
     virtual void assign(TBase* source);
     virtual void assignTo(TPersist* target) { target->assign(this); }

@@ -87,7 +87,8 @@ double TStream::readDouble() {
 std::string TStream::readString() {
     std::string value;
     char c;
-    while (read(&c, 1) == 1 && c != '\0') value.push_back(c);
+    while (read(&c, 1) == 1 && c != '\0')
+        value.push_back(c);
     return value;
 }
 

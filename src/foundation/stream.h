@@ -11,7 +11,7 @@
 namespace ko {
 
 class TStream : public virtual TBase {
-public:
+  public:
     enum Origin { fromStart = 0, fromCurrent = 1, fromEnd = 2 };
 
     virtual int write(const void* bytes, int count) = 0;

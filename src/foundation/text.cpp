@@ -2,7 +2,9 @@
 
 namespace ko {
 
-std::string intToText(int value) { return std::to_string(value); }
+std::string intToText(int value) {
+    return std::to_string(value);
+}
 
 void toUpperAscii(std::string& text) {
     for (char& c : text)
@@ -24,15 +26,18 @@ std::string getToken(const std::string& text, int position, const std::string& s
     size_t i = 0;
     const size_t n = text.size();
     if (position <= 0) {
-        while (i < n && !isSeparator(text[i])) ++i;
+        while (i < n && !isSeparator(text[i]))
+            ++i;
         return text.substr(0, i);
     }
     int index = 0;
     while (i < n) {
-        while (i < n && isSeparator(text[i])) ++i;
+        while (i < n && isSeparator(text[i]))
+            ++i;
         if (i == n) break;
         size_t start = i;
-        while (i < n && !isSeparator(text[i])) ++i;
+        while (i < n && !isSeparator(text[i]))
+            ++i;
         if (++index == position) return text.substr(start, i - start);
     }
     return std::string();

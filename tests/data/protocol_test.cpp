@@ -11,11 +11,13 @@ using testing_support::errorText;
 namespace verdimet {
 namespace {
 
-TProtocol program(const Bytes& bytes) { return TProtocol("P", bytes.data(), int(bytes.size())); }
+TProtocol program(const Bytes& bytes) {
+    return TProtocol("P", bytes.data(), int(bytes.size()));
+}
 
 TEST(ProtocolParserTest, DecodesEveryCommandsParameters) {
-    TProtocol p = program({3, 10, 4, 20, 5, 1, 2, 6, 9, 7, 8, 10, 1, 2, 3, 4, 12, 0, 100, 10,
-                           13, 1, 2, 0, 10, 1, 0, 5, 6, 255});
+    TProtocol p = program({3, 10, 4, 20,  5,  1,  2, 6, 9, 7,  8, 10, 1, 2, 3,
+                           4, 12, 0, 100, 10, 13, 1, 2, 0, 10, 1, 0,  5, 6, 255});
     TProtocolParser parser(&p);
     EXPECT_EQ(parser.next(), 3);
     EXPECT_EQ(parser.p1, 10);
@@ -78,8 +80,8 @@ TEST(ProtocolCompareTest, SameProtocolDespiteLedValuesAndTrailingSamplingBytes) 
     };
     for (const auto& c : cases) {
         TProtocol a = program(c.a), b = program(c.b);
-        EXPECT_EQ(compare(a, b), c.same) << testing::PrintToString(c.a) << " vs "
-                                         << testing::PrintToString(c.b);
+        EXPECT_EQ(compare(a, b), c.same)
+            << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Binds every callback and writes each event as one line of text.
 class RecordingSink {
-public:
+  public:
     explicit RecordingSink(TVmDataEvent& sink) {
         sink.onStart = [this] { add("start"); };
         sink.onTime = [this](const TPackedTime* t) { add("time " + timeText(*t)); };
@@ -28,7 +28,8 @@ public:
         };
         sink.onData = [this](uint8_t tag, const uint8_t* bytes, int n) {
             std::string text = ko::formatText("data %d %d", tag, n);
-            for (int i = 0; i < n; ++i) text += ko::formatText(" %02X", bytes[i]);
+            for (int i = 0; i < n; ++i)
+                text += ko::formatText(" %02X", bytes[i]);
             add(text);
         };
         sink.onPRI = [this](int a, int b) { add(ko::formatText("PRI %d %d", a, b)); };
@@ -50,7 +51,7 @@ public:
     }
     std::string events;
 
-private:
+  private:
     void add(const std::string& line) { events += line + "\n"; }
 };
 
@@ -126,14 +127,17 @@ TEST(VmDataTest, BadEntriesDumpTheImageAndStopTheWalk) {
         {{0}, "TVmData::parseData() -> unknown ID 0", "start\n"},
         {{255, 1}, "TVmData::parseData() -> unknown ID 255", "start\n"},
         {{3, 0, 1, 0}, "TVmData::parseData() -> truncated ID 3 at offset 0", "start\n"},
-        {{64, 0, 1, 12, 0, 0, 0}, "TVmData::parseData() -> truncated ID 12 at offset 3",
+        {{64, 0, 1, 12, 0, 0, 0},
+         "TVmData::parseData() -> truncated ID 12 at offset 3",
          "start\nPAR 1\n"},
         {{8, 0}, "TVmData::parseData() -> truncated ID 8 at offset 0", "start\n"},
         {{8, 0, 5, 1, 2}, "TVmData::parseData() -> truncated ID 8 at offset 0", "start\n"},
         {{7, 'O', 'J', 'I', 'P', 0, 0, 0, 0, 0, 0, 0},
-         "TVmData::parseData() -> truncated ID 7 at offset 0", "start\n"},
+         "TVmData::parseData() -> truncated ID 7 at offset 0",
+         "start\n"},
         {{7, 'O', 'J', 'I', 'P', 0, 0, 0, 0, 0, 0, 0, 9, 6},
-         "TVmData::parseData() -> truncated ID 7 at offset 0", "start\n"},
+         "TVmData::parseData() -> truncated ID 7 at offset 0",
+         "start\n"},
     };
     for (const auto& c : cases) {
         testing_support::TempDir dir;

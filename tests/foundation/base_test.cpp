@@ -10,13 +10,13 @@ using testing_support::errorText;
 namespace verdimet::sample {
 class TShape : public virtual ko::TBase {};
 class TCircle : public TShape {
-public:
+  public:
     explicit TCircle(bool* destroyed = nullptr) : destroyed_(destroyed) {}
     ~TCircle() override {
         if (destroyed_) *destroyed_ = true;
     }
 
-private:
+  private:
     bool* destroyed_;
 };
 }  // namespace verdimet::sample
@@ -41,7 +41,8 @@ TEST(BaseTest, UnqualifiedTypeNameHandlesEveryCompilersSpelling) {
         {"struct ko::inner::TThing", "TThing"},
         {"TPlain", "TPlain"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(ko::unqualifiedTypeName(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ko::unqualifiedTypeName(in), out) << in;
 }
 
 TEST(BaseTest, ReferenceCountStartsAtOneAndTheLastReleaseDestroys) {
@@ -60,7 +61,8 @@ TEST(BaseTest, IsAndAsTestTheDynamicClass) {
     ko::TBase* base = &circle;
     EXPECT_TRUE(base->is<verdimet::sample::TShape>());
     EXPECT_FALSE(base->is<ko::TFactory>());
-    EXPECT_EQ(base->as<verdimet::sample::TShape>(), static_cast<verdimet::sample::TShape*>(&circle));
+    EXPECT_EQ(base->as<verdimet::sample::TShape>(),
+              static_cast<verdimet::sample::TShape*>(&circle));
     // The error names the class that was found, not the one that was wanted.
     EXPECT_EQ(errorText([&] { base->as<ko::TFactory>(); }), "TBase::as() -> TCircle");
 }
@@ -68,7 +70,8 @@ TEST(BaseTest, IsAndAsTestTheDynamicClass) {
 TEST(BaseTest, TRefGivesItsReferenceBack) {
     bool destroyed = false;
     {
-        auto ref = ko::TRef<verdimet::sample::TCircle>::adopt(new verdimet::sample::TCircle(&destroyed));
+        auto ref =
+            ko::TRef<verdimet::sample::TCircle>::adopt(new verdimet::sample::TCircle(&destroyed));
         auto copy = ref;
         EXPECT_EQ(ref->refCount(), 2);
     }

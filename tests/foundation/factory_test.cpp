@@ -14,7 +14,7 @@ struct TFirst : public virtual ko::TBase {};
 struct TSecond : public virtual ko::TBase {};
 
 class FactoryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ko::initFactory(); }
     void TearDown() override { ko::doneFactory(); }
 };
@@ -40,8 +40,9 @@ TEST_F(FactoryTest, UnknownNameIsLoggedThenRaised) {
               "createObject -> Can create object TNobody");
     ko::logDetach();
     std::string log = readFile("logfile.log");
-    EXPECT_NE(log.find("TFactory::createClass -> TNobody\ncreateObject -> Can create object TNobody\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("TFactory::createClass -> TNobody\ncreateObject -> Can create object TNobody\n"),
+        std::string::npos);
 }
 
 TEST(FactoryLifeTest, InitTwiceNeedsDoneTwice) {

@@ -14,7 +14,7 @@ using testing_support::readFile;
 namespace {
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ko::logDetach(); }
     void TearDown() override { ko::logDetach(); }
     testing_support::TempDir dir;
@@ -47,7 +47,8 @@ TEST_F(LogTest, AWholeRunWritesHeadersMessagesErrorsAndTheTerminator) {
     std::string log = readFile("logfile.log");
     std::regex expected(
         "LogFile created: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-        "Program: test_foundation    Version: " VERDIMET_VERSION "\n"
+        "Program: test_foundation    Version: " VERDIMET_VERSION
+        "\n"
         "memSize:4096\n"
         "no newline continues\n"
         "TSerialIO::read -> The handle is invalid\n"

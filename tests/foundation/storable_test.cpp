@@ -15,7 +15,7 @@ using testing_support::readFile;
 namespace {
 
 class TNote : public ko::TStorable {
-public:
+  public:
     void save(ko::TStream& stream) override {
         stream.writeString(text);
         if (failAfterText) ko::raiseError("TNote::save -> disk gone");
@@ -31,7 +31,7 @@ public:
 };
 
 class StorableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ko::initFactory();
         ko::registerObject("TNote", ko::createInstance<TNote>);
@@ -75,7 +75,8 @@ TEST_F(StorableTest, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     EXPECT_EQ(errorText([&] { ko::saveTo(bad, "note.dat"); }), "TNote::save -> disk gone");
     EXPECT_EQ(readFile("note.dat"), before);
     int files = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir.path())) (void)entry, ++files;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        (void)entry, ++files;
     EXPECT_EQ(files, 1);
 }
 

@@ -38,8 +38,10 @@ TEST(TextTest, HasTokenStopsAtTheFirstEmptyToken) {
 }
 
 TEST(TextTest, SmallHelpers) {
-    for (const char* yes : {"yes", "True", "TRUE", "YeS"}) EXPECT_TRUE(ko::isTrueText(yes)) << yes;
-    for (const char* no : {"1", "ON", "", "true "}) EXPECT_FALSE(ko::isTrueText(no)) << no;
+    for (const char* yes : {"yes", "True", "TRUE", "YeS"})
+        EXPECT_TRUE(ko::isTrueText(yes)) << yes;
+    for (const char* no : {"1", "ON", "", "true "})
+        EXPECT_FALSE(ko::isTrueText(no)) << no;
 
     std::string text = "abz-AZ_äx";
     ko::toUpperAscii(text);

@@ -28,7 +28,7 @@ inline std::string errorText(const std::function<void()>& fn) {
 
 // A fresh empty folder for one test, made the current directory while the object lives.
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/verdimet-test-XXXXXX";
         path_ = mkdtemp(pattern);
@@ -43,7 +43,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
