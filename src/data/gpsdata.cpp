@@ -1,0 +1,215 @@
+#include "data/gpsdata.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "data/calendar.h"
+#include "foundation/log.h"
+
+namespace verdimet {
+
+namespace {
+
+constexpr int kRecordSize = 16;
+constexpr uint32_t kEndOfLog = 0xFFFFFFFF;
+
+enum class Variant { none, A, B };
+
+// Bit layout of a logger time word.
+struct TimeWordLayout {
+    int yearShift, yearBits, monthShift, dayShift, hourShift, minuteShift;
+    int secondBits, secondFactor;
+};
+constexpr TimeWordLayout kVariantA{24, 7, 20, 15, 10, 4, 4, 4};
+constexpr TimeWordLayout kVariantB{26, 6, 22, 17, 12, 6, 6, 1};
+
+TTimeFields decodeTimeWord(uint32_t word, const TimeWordLayout& l) {
+    auto field = [word](int shift, int bits) { return int(word >> shift & ((1u << bits) - 1)); };
+    return {2000 + field(l.yearShift, l.yearBits),
+            field(l.monthShift, 4),
+            field(l.dayShift, 5),
+            field(l.hourShift, 5),
+            field(l.minuteShift, 6),
+            field(0, l.secondBits) * l.secondFactor};
+}
+
+// Degrees, minutes and hemisphere of a coordinate word in file byte order.
+void decodeCoordinate(const uint8_t b[4], char setHemisphere, char clearHemisphere, int& degrees,
+                      double& minutes, char& hemisphere) {
+    degrees = b[0];
+    minutes = (b[1] & 0x7F) + (b[2] * 100 + b[3]) / 10000.0;
+    hemisphere = (b[1] & 0x80) ? setHemisphere : clearHemisphere;
+}
+
+uint32_t littleEndian(const uint8_t b[4]) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+}  // namespace
+
+int localUtcOffsetHours() {
+    std::time_t now = std::time(nullptr);
+    struct tm local {
+    }, utc{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &utc);
+    auto seconds = [](const struct tm& t) {
+        return daysFromCivil(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) * 86400 + t.tm_hour * 3600 +
+               t.tm_min * 60 + t.tm_sec;
+    };
+    return int((seconds(local) - seconds(utc)) / 3600);
+}
+
+bool TGPSData::readLogFile(ko::TStream& stream) {
+    return readLogFile(stream, localUtcOffsetHours());
+}
+
+bool TGPSData::readLogFile(ko::TStream& stream, int utcOffsetHours) {
+    char block[kRecordSize + 1] = {};
+    stream.read(block, kRecordSize);
+    const std::string id(block, strnlen(block, kRecordSize));
+    ko::logMessage("file id is \"%s\"\n", id.c_str());
+
+    Variant variant = Variant::none;
+    if (id == "EverMore") {
+        variant = Variant::A;
+    } else if (id == "EverMoreV1.01") {
+        variant = Variant::B;
+    } else {
+        const int year =
+            decodeTimeWord(littleEndian(reinterpret_cast<uint8_t*>(block)), kVariantA).year;
+        if (year < 2009 || year > 2099) return false;
+        variant = Variant::A;
+        stream.seek(0, ko::TStream::fromStart);
+    }
+    const TimeWordLayout& layout = variant == Variant::B ? kVariantB : kVariantA;
+
+    for (int index = 1; !stream.eof(); ++index) {
+        uint8_t record[kRecordSize] = {};
+        stream.read(record, kRecordSize);
+        const uint32_t word = littleEndian(record);
+        if (word == kEndOfLog) break;
+
+        TTimeFields utc = decodeTimeWord(word, layout);
+        ko::logMessage("index:%d  rok:%d  mes:%d  den:%d  hod:%d  min:%d  sec:%d\n", index,
+                       utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+        ko::logMessage("%8x\n", word);
+        if (!isValidDateTime(utc)) return false;
+
+        const int64_t local = daysFromCivil(utc.year, utc.month, utc.day) * 86400 +
+                              utc.hour * 3600 + utc.minute * 60 + utc.second +
+                              int64_t(utcOffsetHours) * 3600;
+        TTimeFields t = fieldsFromSeconds(local);
+        if (variant == Variant::B)
+            ko::logMessage("after: rok:%d  mes:%d  den:%d  hod:%d  min:%d  sec:%d\n", t.year,
+                           t.month, t.day, t.hour, t.minute, t.second);
+
+        DATA fix;
+        fix.time = packTime(t);
+        decodeCoordinate(record + 4, 'W', 'E', fix.lonDegrees, fix.lonMinutes, fix.lonHemisphere);
+        decodeCoordinate(record + 8, 'S', 'N', fix.latDegrees, fix.latMinutes, fix.latHemisphere);
+        insert(fix);
+    }
+    return true;
+}
+
+size_t TGPSData::nearestIndex(int64_t t) const {
+    size_t lo = 0, hi = fixes_.size() - 1;
+    for (;;) {
+        if (lo == hi) return lo;
+        if (hi == lo + 1)
+            return (t - stampSeconds(fixes_[lo].time)) > (stampSeconds(fixes_[hi].time) - t) ? hi
+                                                                                             : lo;
+        const size_t mid = (lo + hi) / 2;
+        const int64_t m = stampSeconds(fixes_[mid].time);
+        if (t == m) return mid;
+        if (t < m)
+            hi = mid;
+        else
+            lo = mid;
+    }
+}
+
+void TGPSData::insert(const DATA& fix) {
+    const int64_t t = stampSeconds(fix.time);
+    if (fixes_.empty() || stampSeconds(fixes_.back().time) < t) {
+        fixes_.push_back(fix);
+        return;
+    }
+    const size_t near = nearestIndex(t);
+    const size_t at = stampSeconds(fixes_[near].time) < t ? near + 1 : near;
+    fixes_.insert(fixes_.begin() + std::ptrdiff_t(at), fix);
+}
+
+void TGPSData::merge(const TGPSData& other) {
+    if (&other == this) {
+        TGPSData copy = other;
+        merge(copy);
+        return;
+    }
+    for (const DATA& fix : other.fixes_)
+        insert(fix);
+}
+
+const TGPSData::DATA& TGPSData::nearest(TPackedTime time) const {
+    return fixes_[nearestIndex(stampSeconds(time))];
+}
+
+std::optional<TGPSData::DATA> TGPSData::match(TPackedTime time) const {
+    if (fixes_.empty()) return std::nullopt;
+    const DATA& fix = nearest(time);
+    if (std::llabs(stampSeconds(fix.time) - stampSeconds(time)) >= 60) return std::nullopt;
+    return fix;
+}
+
+std::string TGPSData::positionText(TPackedTime time) const {
+    auto fix = match(time);
+    return fix ? verdimet::positionText(*fix) : std::string();
+}
+
+std::string positionText(const TGPSData::DATA& fix) {
+    return ko::formatText("%d\xB0 %.4f' %c\n%d\xB0 %.4f' %c", fix.latDegrees, fix.latMinutes,
+                          fix.latHemisphere, fix.lonDegrees, fix.lonMinutes, fix.lonHemisphere);
+}
+
+void TGPSData::assign(ko::TBase* source) {
+    if (source && !source->is<TGPSData>())
+        ko::raiseError("TGPSData::assign -> expected TGPSData got %s", source->className().c_str());
+    if (source == this) return;
+    fixes_.clear();
+    if (source) merge(*source->as<TGPSData>());
+}
+
+void TGPSData::save(ko::TStream& stream) {
+    stream.writeInt(int32_t(fixes_.size()));
+    for (const DATA& fix : fixes_) {
+        stream.writeUInt(fix.time);
+        stream.writeInt(fix.latDegrees);
+        stream.writeDouble(fix.latMinutes);
+        stream.writeChar(fix.latHemisphere);
+        stream.writeInt(fix.lonDegrees);
+        stream.writeDouble(fix.lonMinutes);
+        stream.writeChar(fix.lonHemisphere);
+    }
+}
+
+void TGPSData::load(ko::TStream& stream) {
+    constexpr int kStoredFixSize = 30;
+    const int32_t count = stream.readLength("TGPSData::load", kStoredFixSize);
+    fixes_.clear();
+    fixes_.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        DATA fix;
+        fix.time = stream.readUInt();
+        fix.latDegrees = stream.readInt();
+        fix.latMinutes = stream.readDouble();
+        fix.latHemisphere = stream.readChar();
+        fix.lonDegrees = stream.readInt();
+        fix.lonMinutes = stream.readDouble();
+        fix.lonHemisphere = stream.readChar();
+        fixes_.push_back(fix);
+    }
+}
+
+}  // namespace verdimet
