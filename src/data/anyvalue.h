@@ -1,0 +1,48 @@
+// The root of every measured value shown in a record view's columns.
+#pragma once
+
+#include <string>
+
+#include "data/canvas.h"
+#include "data/timestamp.h"
+#include "foundation/stream.h"
+
+namespace verdimet {
+
+// Which columns an export row holds.
+enum WriteFlags : uint8_t {
+    wfSelectedOnly = 1,
+    wfSourceData = 2,
+    wfComputedValues = 4,
+    wfGps = 8,
+    wfDescription = 16,
+};
+
+class TAnyValue {
+  public:
+    explicit TAnyValue(TPackedTime time) : time(time) {}
+    virtual ~TAnyValue() = default;
+    TAnyValue(const TAnyValue&) = delete;
+    TAnyValue& operator=(const TAnyValue&) = delete;
+
+    // Draws the value into a grid cell.
+    virtual void paint(TCanvas& canvas, const ko::TRect& cell) {
+        paintCell(canvas, cell, cellContent());
+    }
+    // The root writes the time text and a tab, then with wfGps the GPS text and a tab; the kinds
+    // that export rows add their columns.
+    virtual void writeRow(ko::TStream& stream, uint8_t flags);
+    virtual std::string title() const = 0;
+    // What the value's grid cell shows.
+    virtual TCellContent cellContent() const = 0;
+
+    // The GPS text of an export: line feeds become blanks, "NA" when there is no position.
+    std::string gpsText() const;
+
+    TPackedTime time;
+    int index = 0;
+    std::string gps;
+    std::string description;
+};
+
+}  // namespace verdimet
