@@ -77,9 +77,7 @@ void TXmlNode::copyFieldsTo(TXmlNode& target) const {
 }
 
 TXmlNode* TXmlNode::copyShallow() const {
-    auto* copy = new TXmlNode;
-    copyFieldsTo(*copy);
-    return copy;
+    return copyAs<TXmlNode>();
 }
 
 // Copies the children of `source` below `target`, walking with a list of pending pairs
@@ -176,9 +174,7 @@ void TXmlNode::writeTail(TStream& stream, int indent) const {
 }
 
 TXmlNode* TXmlProlog::copyShallow() const {
-    auto* copy = new TXmlProlog;
-    copyFieldsTo(*copy);
-    return copy;
+    return copyAs<TXmlProlog>();
 }
 
 bool TXmlProlog::writeHead(TStream& stream, int indent) const {
@@ -190,9 +186,7 @@ bool TXmlProlog::writeHead(TStream& stream, int indent) const {
 }
 
 TXmlNode* TXmlComment::copyShallow() const {
-    auto* copy = new TXmlComment;
-    copyFieldsTo(*copy);
-    return copy;
+    return copyAs<TXmlComment>();
 }
 
 bool TXmlComment::writeHead(TStream& stream, int indent) const {

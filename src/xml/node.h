@@ -61,6 +61,13 @@ class TXmlNode : public TPersist {
     virtual int childIndent(int indent) const { return indent + 2; }
 
     void copyFieldsTo(TXmlNode& target) const;
+    // A new T with this node's name, value and attributes.
+    template <class T>
+    TXmlNode* copyAs() const {
+        auto* copy = new T;
+        copyFieldsTo(*copy);
+        return copy;
+    }
     // Called after the children have been destroyed.
     virtual void childrenCleared() {}
 

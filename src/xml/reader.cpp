@@ -26,6 +26,15 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The run of bytes from the position that `accept` takes; the position moves past it.
+template <class Accept>
+std::string takeWhile(const std::string& token, size_t& position, Accept accept) {
+    size_t start = position;
+    while (position < token.size() && accept(token[position]))
+        ++position;
+    return token.substr(start, position - start);
+}
+
 // One byte from the stream; false at its end, or when the stream gives nothing more.
 bool nextByte(TStream& stream, char& c) {
     return !stream.eof() && stream.read(&c, 1) == 1;
@@ -150,24 +159,17 @@ void TXmlReader::parseComment() {
 }
 
 void TXmlReader::skipSpace() {
-    while (position_ < token_.size() && isSpace(token_[position_]))
-        ++position_;
+    takeWhile(token_, position_, isSpace);
 }
 
 std::string TXmlReader::scanName() {
     skipSpace();
-    size_t start = position_;
-    while (position_ < token_.size() && isNameChar(token_[position_]))
-        ++position_;
-    return token_.substr(start, position_ - start);
+    return takeWhile(token_, position_, isNameChar);
 }
 
 std::string TXmlReader::scanTagClose() {
     skipSpace();
-    size_t start = position_;
-    while (position_ < token_.size() && isTagCloseChar(token_[position_]))
-        ++position_;
-    return token_.substr(start, position_ - start);
+    return takeWhile(token_, position_, isTagCloseChar);
 }
 
 std::string TXmlReader::scanPunctuation() {
@@ -178,10 +180,7 @@ std::string TXmlReader::scanPunctuation() {
 }
 
 std::string TXmlReader::scanAttributeValue() {
-    size_t start = position_;
-    while (position_ < token_.size() && token_[position_] != quote_)
-        ++position_;
-    return token_.substr(start, position_ - start);
+    return takeWhile(token_, position_, [this](char c) { return c != quote_; });
 }
 
 std::string TXmlReader::scanBytes(size_t count) {

@@ -37,9 +37,7 @@ TXmlTree* TXmlTree::clone() const {
 }
 
 TXmlNode* TXmlTree::copyShallow() const {
-    auto* copy = new TXmlTree;
-    copyFieldsTo(*copy);
-    return copy;
+    return copyAs<TXmlTree>();
 }
 
 bool TXmlTree::writeHead(TStream&, int) const {
