@@ -1,0 +1,80 @@
+// The Numerix expression engine: infix text to postfix by a shunting-yard pass over a table of
+// operator priorities, then evaluation on a stack of typed values. The engine knows no operator
+// of its own; registerLibrary (numerix/library.h) gives it the standard ones.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "foundation/base.h"
+#include "numerix/numerixvar.h"
+
+namespace ko {
+
+// The operand stack; its back is the top. One reference is held per element.
+using TNumerixStack = std::deque<TNumerixVar*>;
+
+// Takes its operands off the stack, pushes its result if it has one and returns true; returns
+// false when an operand is missing or of the wrong kind.
+using NumerixFunction = std::function<bool(TNumerixStack&)>;
+
+// Removes the top element and hands it over with its reference when it is a T. Returns null for
+// an empty stack; an element of another kind is removed and released.
+template <class T>
+TRef<T> popAs(TNumerixStack& stack) {
+    if (stack.empty()) return TRef<T>();
+    TRef<TNumerixVar> top = TRef<TNumerixVar>::adopt(stack.back());
+    stack.pop_back();
+    return TRef<T>::retain(dynamic_cast<T*>(top.get()));
+}
+
+class TNumerix : public virtual TBase {
+  public:
+    struct TPriority {
+        int32_t priority;  // higher binds tighter
+        int32_t count;     // operands taken from the stack
+    };
+
+    TNumerix() = default;
+    TNumerix(const TNumerix&) = delete;
+    TNumerix& operator=(const TNumerix&) = delete;
+    ~TNumerix() override;
+
+    void registerPriority(const std::string& name, int32_t priority, int32_t count);
+    // signature: the operands' type names, deepest first, joined by "|" ("map[double]|double").
+    void registerFunction(const std::string& name, const std::string& signature,
+                          NumerixFunction function);
+    // Takes over one reference to the value, replacing (and releasing) any earlier one.
+    void setVariable(const std::string& name, TNumerixVar* value);
+    // The variable's value (the engine keeps the reference), or null.
+    TNumerixVar* variable(const std::string& name) const;
+
+    // Converts and evaluates; the results stay on the stack. Errors are raised, and whatever
+    // was pushed or assigned before them stays.
+    void evaluate(const std::string& expression);
+    // The postfix text, every token followed by one blank. Raises
+    // "TNumerix::toPostfix -> unbalanced bracket" for a closing bracket without an opening one.
+    std::string toPostfix(const std::string& expression) const;
+
+    TNumerixStack& stack() { return stack_; }
+    // Each removes the top element; true when it was of the asked kind, which then passes to
+    // the caller with its reference. False on an empty stack or another kind (released).
+    bool popDouble(TDoubleVar*& out);
+    bool popVariable(TNamedVar*& out);
+    bool popMap(TMapVar*& out);
+    void clearStack();
+
+  private:
+    void runFunction(const std::string& name, const TPriority& entry);
+    void pushOperand(const std::string& field);
+
+    std::map<std::string, TNumerixVar*> variables_;
+    TNumerixStack stack_;
+    std::map<std::string, TPriority> priorities_;
+    std::map<std::string, std::map<std::string, NumerixFunction>> functions_;
+};
+
+}  // namespace ko

@@ -1,0 +1,96 @@
+// The typed values of the Numerix engine: numbers, strings, unbound names and time series.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/base.h"
+
+namespace ko {
+
+class TNumerix;
+
+// A value on the engine's operand stack or in its variable table. The type name takes part in
+// choosing the function an operator calls, so it is part of the language.
+class TNumerixVar : public virtual TBase {
+  public:
+    explicit TNumerixVar(std::string type) : type_(std::move(type)) {}
+
+    virtual std::string typeName() const { return type_; }
+    TNumerixVar* clone() const override = 0;
+
+  private:
+    std::string type_;
+};
+
+class TDoubleVar : public TNumerixVar {
+  public:
+    explicit TDoubleVar(double value = 0.0) : TNumerixVar("double"), value(value) {}
+    TDoubleVar* clone() const override { return new TDoubleVar(value); }
+
+    double value;
+};
+
+class TStringVar : public TNumerixVar {
+  public:
+    explicit TStringVar(std::string text) : TNumerixVar("string"), text(std::move(text)) {}
+    TStringVar* clone() const override { return new TStringVar(text); }
+
+    std::string text;
+};
+
+// A name that was not bound to a variable when the expression ran; assignment and declaration
+// bind it.
+class TNamedVar : public TNumerixVar {
+  public:
+    TNamedVar(TNumerix* engine, std::string name)
+        : TNumerixVar("variable"), engine_(engine), name_(std::move(name)) {}
+    TNamedVar* clone() const override { return new TNamedVar(engine_, name_); }
+
+    // Stores a copy of the value as the engine's variable of this name; the caller keeps its
+    // own reference.
+    void bind(const TNumerixVar& value) const;
+    const std::string& name() const { return name_; }
+
+  private:
+    TNumerix* engine_;  // not owned: the engine that created this name
+    std::string name_;
+};
+
+// A time series: elements keyed by a time in microseconds. The producer adds times in
+// ascending order and the look-ups rely on it.
+class TMapVar : public TNumerixVar {
+  public:
+    TMapVar() : TNumerixVar("map") {}
+    TMapVar(const TMapVar&) = delete;
+    TMapVar& operator=(const TMapVar&) = delete;
+    ~TMapVar() override;
+
+    // "map" when empty, else "map[" + the type of the element at the smallest time + "]".
+    std::string typeName() const override;
+    TMapVar* clone() const override;
+
+    // Takes over one reference to the value. A time already present raises
+    // "TVectorVar::add -> time is exist"; the series stays as it was and the value is released.
+    void add(int32_t time, TNumerixVar* value);
+    int count() const { return int(keys_.size()); }
+    // The element at a position of the adding order, with a reference for the caller; raises
+    // "TVectorVar::byIndex -> index out of range" outside 0 ... count - 1.
+    TNumerixVar* byIndex(int index) const;
+    // The position of the time nearest to the given one (the later one on a tie); -1 when empty.
+    int nearestIndex(int32_t time) const;
+    // The element nearest to the time, with a reference for the caller; null when empty.
+    TNumerixVar* at(int32_t time) const;
+
+    const std::vector<int32_t>& keys() const { return keys_; }
+    // Visits the elements in ascending time.
+    const std::map<int32_t, TNumerixVar*>& entries() const { return entries_; }
+
+  private:
+    std::map<int32_t, TNumerixVar*> entries_;  // one reference held per element
+    std::vector<int32_t> keys_;                // in adding order
+};
+
+}  // namespace ko
