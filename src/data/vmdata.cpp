@@ -65,7 +65,8 @@ bool TVmData::append(ko::TBase* other) {
     auto* image = dynamic_cast<TVmData*>(other);
     if (!image) return false;
     modified_ = true;
-    data_.insert(data_.end(), image->data_.begin(), image->data_.end());
+    const std::vector<uint8_t> added = image->data_;  // a copy: an image may append itself
+    data_.insert(data_.end(), added.begin(), added.end());
     return true;
 }
 

@@ -1,0 +1,112 @@
+// Records: a memory image with what the user and the instrument add to it, in every version
+// that data files have been written in. Each version derives from the one before.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/gpsdata.h"
+#include "data/ntable.h"
+#include "data/value_kinds.h"
+#include "data/vmdata.h"
+
+namespace verdimet {
+
+// The oldest generation: its image is an array of floats, not tagged entries.
+class TVerdimetRecord : public TVmData {
+  public:
+    TVerdimetRecord() = default;
+    explicit TVerdimetRecord(std::vector<uint8_t> image) : TVmData(std::move(image)) {}
+};
+
+class TVerdimetRecord10 : public TVerdimetRecord {
+  public:
+    using TVerdimetRecord::TVerdimetRecord;
+};
+
+// Adds a description per measurement and free notes.
+class TVerdimetRecord10a : public TVerdimetRecord10 {
+  public:
+    TVerdimetRecord10a() = default;
+    // One empty description per measurement of the image.
+    explicit TVerdimetRecord10a(std::vector<uint8_t> image);
+
+    void save(ko::TStream& stream) override;
+    void load(ko::TStream& stream) override;
+    // Image, then descriptions and notes; from 12 on the N-table, from 13 on the GPS log.
+    bool append(ko::TBase* other) override;
+
+    // Raises when the index lies outside the list.
+    std::string description(int index) const;
+    void setDescription(int index, const std::string& text);
+    int descriptionCount() const { return int(descriptions_.size()); }
+    const std::vector<std::string>& descriptions() const { return descriptions_; }
+
+    std::string notes;
+
+  protected:
+    std::vector<std::string> descriptions_;
+};
+
+class TVerdimetRecord11 : public TVerdimetRecord10a {
+  public:
+    using TVerdimetRecord10a::TVerdimetRecord10a;
+};
+
+// Adds the instrument's N-table.
+class TVerdimetRecord12 : public TVerdimetRecord11 {
+  public:
+    TVerdimetRecord12() = default;
+    explicit TVerdimetRecord12(std::vector<uint8_t> image, const TNTable* table = nullptr);
+
+    void save(ko::TStream& stream) override;
+    void load(ko::TStream& stream) override;
+    bool append(ko::TBase* other) override;
+
+    TNTable nTable;
+};
+
+// Adds the GPS log.
+class TVerdimetRecord13 : public TVerdimetRecord12 {
+  public:
+    TVerdimetRecord13() = default;
+    explicit TVerdimetRecord13(std::vector<uint8_t> image) : TVerdimetRecord12(std::move(image)) {}
+
+    void save(ko::TStream& stream) override;
+    void load(ko::TStream& stream) override;
+    bool append(ko::TBase* other) override;
+
+    TGPSData gps;
+};
+
+// The current version: also keeps the ALAI reference readings, rebuilt from the image.
+class TVerdimetRecord14 : public TVerdimetRecord13 {
+  public:
+    TVerdimetRecord14() = default;
+    explicit TVerdimetRecord14(std::vector<uint8_t> image);
+
+    void load(ko::TStream& stream) override;
+    bool append(ko::TBase* other) override;
+
+    const TRefList& references() const { return references_; }
+
+  private:
+    void rebuildReferences();
+
+    TRefList references_;
+    TPackedTime scratchTime_ = 0;
+};
+
+// The number of measurements (time stamps) in an image. An image that cannot be walked to its
+// end counts the measurements before the fault, so its record still holds everything.
+int countMeasurements(TVmData& image);
+
+// Registers the stored record classes with the class factory, old names included.
+void registerRecordClasses();
+
+// The record a download from an instrument of the image format gives, or null for a format
+// that has none. The table goes into records that keep one.
+ko::TRef<TVmData> createRecordForFormat(int format, std::vector<uint8_t> image,
+                                        const TNTable* table);
+
+}  // namespace verdimet
