@@ -44,11 +44,16 @@ void TXmlAttr::assign(TBase* source) {
 }
 
 void TXmlAttr::write(TStream& stream) const {
+    // Values are written as they are, never escaped. A value read from single quotes may hold
+    // double quotes; it goes back in single quotes, or the file could not be read again.
+    char quote =
+        value.find('"') != std::string::npos && value.find('\'') == std::string::npos ? '\'' : '"';
     stream.writeChar(' ');
     stream.write(name.data(), int(name.size()));
-    stream.write("=\"", 2);
+    stream.writeChar('=');
+    stream.writeChar(quote);
     stream.write(value.data(), int(value.size()));
-    stream.writeChar('"');
+    stream.writeChar(quote);
 }
 
 void TXmlAttrList::add(TXmlAttr* attr) {

@@ -25,7 +25,8 @@ class TXmlAttr : public TPersist {
     // Copies name and value; raises "TBase::as() -> %s" for anything but an attribute.
     void assign(TBase* source) override;
     TXmlAttr* clone() const override { return new TXmlAttr(name, value); }
-    // Writes ` name="value"`, byte for byte.
+    // Writes ` name="value"`, the value byte for byte; a value holding double quotes and no
+    // single quote is written in single quotes.
     void write(TStream& stream) const;
 
     std::string name;

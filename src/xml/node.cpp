@@ -14,8 +14,10 @@ void writeBytes(TStream& stream, const std::string& bytes) {
 }
 
 void writeBlanks(TStream& stream, int count) {
-    for (int i = 0; i < count; ++i)
-        stream.writeChar(' ');
+    static const char blanks[] = "                                                                ";
+    const int chunk = int(sizeof blanks) - 1;
+    for (; count > 0; count -= chunk)
+        stream.write(blanks, count < chunk ? count : chunk);
 }
 
 }  // namespace

@@ -21,11 +21,17 @@ inline void loadText(ko::TXmlTree& tree, const std::string& text) {
     tree.load(stream);
 }
 
+// Everything the stream holds.
+inline std::string textOf(const ko::TMStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.data()),
+                       size_t(const_cast<ko::TMStream&>(stream).size()));
+}
+
 // What write produces for the node at the given indent.
 inline std::string writtenText(const ko::TXmlNode& node, int indent = 0) {
     ko::TMStream stream;
     node.write(stream, indent);
-    return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
+    return textOf(stream);
 }
 
 }  // namespace xml_testing
