@@ -31,16 +31,16 @@ std::string integerConversion(const std::string& text, size_t& pos) {
         if (flags.find(text[i]) == std::string::npos) flags += text[i];
         ++i;
     }
-    std::string spec = "%" + flags;
-    if (i < text.size() && isDigit(text[i])) spec += std::to_string(readCount(text, i));
+    std::string conversion = "%" + flags;
+    if (i < text.size() && isDigit(text[i])) conversion += std::to_string(readCount(text, i));
     if (i < text.size() && text[i] == '.') {
         ++i;
-        spec += "." + std::to_string(readCount(text, i));
+        conversion += "." + std::to_string(readCount(text, i));
     }
     if (i >= text.size() || text[i] == '\0' || !std::strchr("diouxX", text[i])) return {};
-    spec += text[i];
+    conversion += text[i];
     pos = i + 1;
-    return spec;
+    return conversion;
 }
 
 }  // namespace
@@ -60,13 +60,14 @@ std::string formatWithIndex(const std::string& text, int index, int maxConversio
             continue;
         }
         size_t next = pos;
-        std::string spec = used < maxConversions ? integerConversion(text, next) : std::string();
-        if (spec.empty()) {
+        std::string conversion =
+            used < maxConversions ? integerConversion(text, next) : std::string();
+        if (conversion.empty()) {
             out += text[pos++];  // kept as text; what follows is read as ordinary bytes
             continue;
         }
         char buffer[kMaxIndexedText + 1];
-        int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), index);
+        int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), index);
         if (n > 0) out.append(buffer, std::min(size_t(n), kMaxIndexedText));
         ++used;
         pos = next;
