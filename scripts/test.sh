@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the normal build with all tests,
-#   2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the thread tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-build_and_test() {  # build_dir ctest_args... -- cmake_args...
+build_and_test() {  # build_dir ctest_args... -- cmake_args... [-- build targets...]
   local dir=$1; shift
-  local ctest_args=() cmake_args=()
+  local ctest_args=() cmake_args=() targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do ctest_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
-  cmake_args=("$@")
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  [ $# -gt 0 ] && targets=(--target "$@")
   cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}")
 }
 
@@ -24,3 +27,7 @@ build_and_test build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test build-asan -L core -- -DCMAKE_BUILD_TYPE=Debug -DVERDIMET_SANITIZE=address,undefined \
   -DVERDIMET_CORE_ONLY=ON
+
+echo "== thread tests under ThreadSanitizer"
+build_and_test build-tsan -L threads -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDIMET_SANITIZE=thread \
+  -DVERDIMET_CORE_ONLY=ON -- test_threads

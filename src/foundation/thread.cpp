@@ -85,7 +85,7 @@ class ThreadRegistry {
     std::vector<int32_t> freed_;
 };
 
-TThread::TThread() : index_(ThreadRegistry::instance().add(this)) {}
+TThread::TThread() : sender_(this), index_(ThreadRegistry::instance().add(this)) {}
 
 TThread::~TThread() {
     if (thread_.joinable()) {
@@ -97,6 +97,11 @@ TThread::~TThread() {
             thread_.join();
         }
     }
+    // The closures go before the slot is given back, so that a thread that is out of the
+    // registry holds nothing of its owner any more.
+    body = nullptr;
+    onTerminate = nullptr;
+    onException = nullptr;
     ThreadRegistry::instance().remove(this);
 }
 
@@ -134,12 +139,12 @@ void TThread::run() {
         }
         if (lastError_ && onException) {
             synchronize(
-                this, [this](TBase*) { onException(*lastError_); }, true);
+                sender_, [this](TBase*) { onException(*lastError_); }, true);
         }
     }
     if (onTerminate)
         synchronize(
-            this, [this](TBase*) { onTerminate(*this); }, true);
+            sender_, [this](TBase*) { onTerminate(*this); }, true);
     bool deleteSelf = freeOnTerminate && ThreadRegistry::instance().claim(this);
     finished_.set();
     // Once finished is set the owner may delete the object: nothing here touches it after.

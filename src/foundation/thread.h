@@ -65,6 +65,8 @@ class TThread : public virtual TBase {
     // Held by resume() while it publishes the new thread; the routine takes it before anything
     // else, so a thread that deletes itself never runs ahead of its own start.
     std::mutex startLock_;
+    // The thread as the sender of its UI-thread requests, converted once on the owner's side.
+    TBase* const sender_;
     std::thread thread_;
     std::thread::id id_;
     TEvent finished_;
