@@ -1,0 +1,253 @@
+#include "data/measure_value.h"
+
+#include <algorithm>
+
+#include "data/general_settings.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "numerix/library.h"
+#include "numerix/numcmd.h"
+#include "numerix/numerix.h"
+
+namespace verdimet {
+
+int TMeasureValue::parameterScroll = 0;
+
+TMeasureValue::TMeasureValue(TPackedTime time, const TProtocol& source) : TAnyValue(time) {
+    protocol.assign(const_cast<TProtocol*>(&source));
+}
+
+TMeasureValue::TMeasureValue(const TProtocol& source, std::unique_ptr<TMeasureValue> before)
+    : TAnyValue(before ? before->time : 0), previous(std::move(before)) {
+    protocol.assign(const_cast<TProtocol*>(&source));
+}
+
+void TMeasureValue::addBlock(int id, const uint8_t* bytes, int length) {
+    blocks.push_back({id, std::vector<uint8_t>(bytes, bytes + std::max(length, 0))});
+}
+
+namespace {
+
+// Reads the samples of a value's data blocks in order, moving to the next block when asked.
+class BlockReader {
+  public:
+    explicit BlockReader(const std::vector<TMeasureValue::TMData>& blocks) : blocks_(blocks) {}
+
+    int currentId() const { return blocks_[current_].id; }
+
+    // One value of the current block; a read past the block's end gives 0 and reads nothing.
+    int32_t read() {
+        const TMeasureValue::TMData& block = blocks_[current_];
+        const int size = valueSize(block.id);
+        const int at = position_;
+        position_ += size;
+        if (size == 0 || at + size > block.length()) return 0;
+        const uint8_t* p = block.bytes.data() + at;
+        if (size == 2) return (p[0] << 8 | p[1]) & 0x0FFF;
+        return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+    }
+
+    void skip(int bytes) { position_ += bytes; }
+
+    // Moves on when the current block is used up and another follows.
+    void switchIfDone() {
+        if (position_ >= blocks_[current_].length() && current_ + 1 < blocks_.size()) {
+            ++current_;
+            position_ = 0;
+        }
+    }
+
+  private:
+    static int valueSize(int id) {
+        switch (id) {
+            case 8:
+            case 130:
+            case 132:
+                return 2;  // 12-bit, big-endian
+            case 13:
+            case 139:
+            case 140:
+                return 4;  // 32-bit signed, big-endian
+            default:
+                return 0;
+        }
+    }
+
+    const std::vector<TMeasureValue::TMData>& blocks_;
+    size_t current_ = 0;
+    int position_ = 0;
+};
+
+// Time a flash-and-settle step takes, in microseconds.
+constexpr int64_t kFtStep = 7600;
+constexpr int64_t kQyFmDelay = 800000;
+constexpr int64_t kQyStep = 820300;
+constexpr int64_t kSeriesTail = 300;
+constexpr int kTag8SeriesTrailer = 4;
+
+}  // namespace
+
+void TMeasureValue::parseData() {
+    parseData(settingsInForce().isInverted());
+}
+
+void TMeasureValue::parseData(bool inverted) {
+    if (previous) previous->parseData(inverted);
+    if (blocks.empty()) return;
+
+    int64_t t = 1;  // the clock starts at 1 us
+    BlockReader reader(blocks);
+    auto append = [&](int64_t time, int32_t value) {
+        if (times.size() >= kMaxSamples)
+            ko::raiseError("TMeasureValue::parseData() -> more than %d samples", int(kMaxSamples));
+        times.push_back(int32_t(time));
+        samples.push_back(value);
+    };
+
+    TProtocolParser parser(&protocol);
+    for (int code; (code = parser.next()) != -1;) {
+        switch (code) {
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            case 14:
+            case 15:
+            case 19:
+            case 255:
+                break;
+            case 12:
+                t += parser.p1;
+                break;
+            case 9:
+            case 17: {
+                const int32_t x = reader.read();
+                const int32_t y = reader.read();
+                append(t, x - y);
+                t += kFtStep;
+                break;
+            }
+            case 10:
+            case 18: {
+                const int32_t a = reader.read(), b = reader.read();
+                const int32_t c = reader.read(), d = reader.read();
+                append(t, a - b);
+                append(t + kQyFmDelay, c - d);
+                t += kQyStep;
+                break;
+            }
+            case 13:
+            case 16: {
+                const int64_t period = parser.p3;
+                t += period;
+                for (int i = 0; i < parser.p4; ++i) {
+                    const int64_t at = t;
+                    t += period;
+                    int32_t v = reader.read();
+                    if (inverted) v = 4095 - v;
+                    append(at, v);
+                }
+                t += kSeriesTail;
+                if (reader.currentId() == 8) reader.skip(kTag8SeriesTrailer);
+                break;
+            }
+            default:
+                ko::raiseError("TMeasureValue::parseData() -> unknown command %d", code);
+        }
+        if (code == 9 || code == 10 || code == 13 || code == 16 || code == 17 || code == 18)
+            reader.switchIfDone();
+    }
+}
+
+void TMeasureValue::compute(TFormulaQueue& queue) {
+    const ko::TXmlNode* document = nullptr;
+    if (!queue.empty()) {
+        document = queue.front();
+        queue.pop_front();
+    }
+    ko::TNumerix engine;
+    ko::registerLibrary(engine);
+
+    std::vector<std::string> imported;
+    if (previous) {
+        previous->compute(queue);
+        for (const TNumInfo& result : previous->results) {
+            if (!result.exported) continue;
+            engine.setVariable(result.name, new ko::TDoubleVar(result.value));
+            imported.push_back(result.name);
+        }
+    }
+    results.clear();
+    if (!document) return;
+
+    ko::TNumCmd set;
+    set.create(imported, *document);
+    if (set.count() == 0) return;
+
+    auto* f = new ko::TMapVar();
+    engine.setVariable("F", f);
+    for (size_t i = 0; i < samples.size(); ++i)
+        f->add(times[i], new ko::TDoubleVar(samples[i]));
+
+    for (int i = 0; i < set.count(); ++i) {
+        const std::string& text = set.formulas()[size_t(i)];
+        const std::string name = ko::getToken(text, 1, "=");
+        const std::string expression = ko::getToken(text, 2, "=");
+        const std::string identifier = ko::TNumCmd::variableName(name);
+        try {
+            engine.evaluate(identifier + " = " + expression);
+            engine.evaluate(identifier);
+        } catch (const ko::Exception&) {
+            engine.clearStack();
+        }
+        ko::TDoubleVar* value = nullptr;
+        if (!engine.popDouble(value)) continue;
+        TNumInfo info;
+        info.name = name;
+        info.term = text;
+        info.value = value->value;
+        info.accuracy = set.accuracy()[size_t(i)];
+        info.visible = set.visible()[size_t(i)];
+        info.exported = set.exported()[size_t(i)];
+        value->release();
+        if (info.visible) ko::logMessage("%s [%s] %f\n", name.c_str(), text.c_str(), info.value);
+        results.push_back(info);
+    }
+}
+
+void TMeasureValue::fillSeries(TSeries& series, TColor color, std::string& unit) const {
+    const bool seconds = title().find("NPQ") != std::string::npos;
+    const double divisor = seconds ? 1000000.0 : 1000.0;
+    unit += seconds ? "[s]" : "[ms]";
+    for (size_t i = 0; i < samples.size(); ++i)
+        series.addPoint(times[i] / divisor, samples[i], "", color);
+    if (!samples.empty() && series.minY() == series.maxY())
+        series.addPoint(times.back() / divisor, samples.back() - 1, "", color);
+}
+
+TCellContent TMeasureValue::cellContent() const {
+    TCellContent cell;
+    cell.addGap(10);
+    size_t first = size_t(std::max(parameterScroll, 0) / 8);
+    for (size_t i = first; i < results.size(); ++i) {
+        const TNumInfo& r = results[i];
+        if (!r.visible) continue;
+        // The accuracy comes from a formula file: keep it a sane number of digits.
+        const int digits = std::clamp(r.accuracy, 0, 15);
+        cell.addResult(r.name, ko::formatText("%.*f", digits, r.value), r.value);
+    }
+    if (series) {
+        cell.hasSwatch = true;
+        cell.swatchColor = series->color();
+    }
+    return cell;
+}
+
+void TMeasureValue::paint(TCanvas& canvas, const ko::TRect& cell) {
+    constexpr int kStopAbove = 30;  // results stop this far above the bottom, clear of the bar
+    paintCell(canvas, cell, cellContent(), kStopAbove);
+}
+
+}  // namespace verdimet
