@@ -25,8 +25,8 @@ int pollTimeout(uint32_t timeout, Clock::time_point deadline) {
 
 constexpr int kNoneReady = -3;
 
-// The lowest ready position, or kNoneReady. An event's descriptor counts only when the event, asked
-// under its lock, is still set.
+// The lowest ready position, or kNoneReady. An event's descriptor counts only when the event,
+// asked under its lock, is still set.
 int firstReady(const std::vector<pollfd>& fds, std::initializer_list<THandle> handles) {
     int position = 0;
     for (const THandle& handle : handles) {

@@ -138,13 +138,14 @@ void TThread::run() {
             lastError_ = Exception("Unknown exception");
         }
         if (lastError_ && onException) {
-            synchronize(
-                sender_, [this](TBase*) { onException(*lastError_); }, true);
+            auto report = [this](TBase*) { onException(*lastError_); };
+            synchronize(sender_, report, true);
         }
     }
-    if (onTerminate)
-        synchronize(
-            sender_, [this](TBase*) { onTerminate(*this); }, true);
+    if (onTerminate) {
+        auto notify = [this](TBase*) { onTerminate(*this); };
+        synchronize(sender_, notify, true);
+    }
     bool deleteSelf = freeOnTerminate && ThreadRegistry::instance().claim(this);
     finished_.set();
     // Once finished is set the owner may delete the object: nothing here touches it after.
