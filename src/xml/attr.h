@@ -61,6 +61,10 @@ class TXmlAttrList : public TPersist {
     void write(TStream& stream) const;
 
   private:
+    friend class TXmlTree;
+    // Appends without the search for the name: for a caller that knows it is new.
+    void append(TXmlAttr* attr) { items_.push_back(attr); }
+
     std::vector<TXmlAttr*> items_;
 };
 

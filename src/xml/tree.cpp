@@ -1,6 +1,7 @@
 #include "xml/tree.h"
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "foundation/fstream.h"
@@ -13,13 +14,14 @@ TXmlTree::TXmlTree() : TXmlNode("root"), current_(this) {}
 
 void TXmlTree::loadFile(const std::string& path) {
     TFStream file(path, "r");
+    // A folder opens but has no size; a read that stops short is not a shorter document.
     int size = file.size();
-    if (size < 0) raiseError("TXmlTree::loadFile -> file '%s' is too large to read", path.c_str());
+    if (size < 0) raiseError("TXmlTree::loadFile -> Cannot read file '%s'", path.c_str());
     auto* buffer = static_cast<uint8_t*>(std::malloc(size_t(size > 0 ? size : 1)));
     if (!buffer) throw std::bad_alloc();
-    // A file that shrank since its size was taken is read as far as it goes.
-    int got = file.read(buffer, size);
-    TMStream stream(buffer, got > 0 ? got : 0, TMStream::ownsBuffer);
+    TMStream stream(buffer, size, TMStream::ownsBuffer);
+    if (file.read(buffer, size) != size)
+        raiseError("TXmlTree::loadFile -> Cannot read file '%s'", path.c_str());
     file.close();
     load(stream);
 }
@@ -30,6 +32,11 @@ void TXmlTree::load(TStream& stream) {
     TXmlReader reader;
     reader.setEvent(this);
     reader.parse(stream);
+}
+
+void TXmlTree::childrenCleared() {
+    current_ = this;
+    attributesOf_ = nullptr;
 }
 
 TXmlTree* TXmlTree::clone() const {
@@ -80,7 +87,22 @@ void TXmlTree::onText(const std::string& text) {
 }
 
 void TXmlTree::onAttribute(const std::string& name, const std::string& value) {
-    current_->attributes.add(new TXmlAttr(name, value));
+    if (attributesOf_ != current_ ||
+        attributeNames_.size() != size_t(current_->attributes.count())) {
+        // A fresh set: clearing one keeps its buckets, and clearing those costs their number.
+        attributeNames_ = std::unordered_set<std::string>();
+        for (const TXmlAttr* attr : current_->attributes.items())
+            attributeNames_.insert(attr->name);
+        attributesOf_ = current_;
+    }
+    if (!attributeNames_.insert(name).second) {
+        // A repeated name goes through the list's own check, which refuses it.
+        current_->attributes.add(new TXmlAttr(name, value));
+        return;
+    }
+    std::unique_ptr<TXmlAttr> attr(new TXmlAttr(name, value));
+    current_->attributes.append(attr.get());
+    attr.release();
 }
 
 }  // namespace ko

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "xml/node.h"
@@ -15,8 +16,9 @@ class TXmlTree : public TXmlNode, public TXmlEvent {
   public:
     TXmlTree();
 
-    // Reads the whole file and loads it. Raises "TFStream::open -> Cannot open file '%s'" and
-    // the reader's and the attribute list's errors.
+    // Reads the whole file and loads it. Raises "TFStream::open -> Cannot open file '%s'",
+    // "TXmlTree::loadFile -> Cannot read file '%s'" (a folder, a failing disk), and the
+    // reader's and the attribute list's errors.
     void loadFile(const std::string& path);
     // Replaces the children by the document read from the stream. On an error the nodes built
     // so far stay in the tree; the next load starts again from an empty root.
@@ -42,13 +44,17 @@ class TXmlTree : public TXmlNode, public TXmlEvent {
     bool writeHead(TStream& stream, int indent) const override;
     void writeTail(TStream& stream, int indent) const override;
     int childIndent(int indent) const override { return indent; }
-    void childrenCleared() override { current_ = this; }
+    void childrenCleared() override;
 
   private:
     // Moves current up to its parent, never above the tree.
     void leaveCurrent();
 
     TXmlNode* current_;
+    // The attribute names of the element being read, so that a tag with very many attributes
+    // is checked for repeated names in linear time; names kept for attributesOf_ only.
+    std::unordered_set<std::string> attributeNames_;
+    const TXmlNode* attributesOf_ = nullptr;
 };
 
 }  // namespace ko

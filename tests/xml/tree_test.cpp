@@ -145,6 +145,10 @@ TEST(XmlTreeTest, FailedLoadKeepsWhatWasBuiltAndTheNextLoadStartsAfresh) {
     EXPECT_EQ(a["C"]->attributes.count(), 1);
     EXPECT_EQ(a["C"]->attributes["x"].value, "1");
 
+    EXPECT_EQ(errorText([&] { loadText(tree, "<?xml v='1' w='2' v='3'?>"); }),
+              "TXmlAttrList::add attr: v exist");
+    EXPECT_EQ(tree[0]->attributes.count(), 2);
+
     EXPECT_EQ(errorText([&] { loadText(tree, "<D><E>"); }),
               "TXmlReader::parse --> TagStack not empty");
     ASSERT_EQ(tree.count(), 1);
@@ -172,6 +176,8 @@ TEST(XmlTreeTest, LoadFile) {
 
     EXPECT_EQ(errorText([&] { tree.loadFile("missing.xml"); }),
               "TFStream::open -> Cannot open file 'missing.xml'");
+    EXPECT_EQ(errorText([&] { tree.loadFile(dir.path().string()); }),
+              "TXmlTree::loadFile -> Cannot read file '" + dir.path().string() + "'");
 }
 
 TEST(XmlTreeTest, CloneAndAssignCopyTheWholeTree) {
@@ -234,7 +240,15 @@ TEST(XmlTreeTest, EventsOutOfOrderNeverLeaveTheTree) {
     tree.clearChildren();
     EXPECT_EQ(tree.current(), &tree);
     events.onStartTag("B");
-    EXPECT_EQ(writtenText(tree), "<B/>\n");
+    events.onAttribute("x", "1");
+    events.onStartTag("C");
+    events.onAttribute("x", "2");
+    events.onEndTag("C");
+    // Back at B, whose names were set aside while C was read.
+    EXPECT_EQ(errorText([&] { events.onAttribute("x", "3"); }), "TXmlAttrList::add attr: x exist");
+    events.onAttribute("y", "4");
+    events.onEndTag("B");
+    EXPECT_EQ(writtenText(tree), "<B x=\"1\" y=\"4\">\n  <C x=\"2\"/>\n</B>\n");
 }
 
 // A stream that only counts what is written to it.
