@@ -1,0 +1,88 @@
+// The formula library: the protocols the configuration knows, each a reference program and a
+// formula document, and the look-up that finds the formulas of a measured protocol.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/measure_value.h"
+#include "data/protocol.h"
+#include "foundation/base.h"
+#include "xml/tree.h"
+
+namespace verdimet {
+
+class TFormulaList : public virtual ko::TBase {
+  public:
+    // The file a protocol's program is written to when no reference program matches it.
+    static constexpr const char* kUnknownProgram = "unknown.pbin";
+    // A reference program longer than a memory image entry can hold never matches a
+    // measurement; a larger file is no program.
+    static constexpr int kMaxProgramLength = 65535;
+
+    // The new list becomes the process's instance until it is destroyed.
+    TFormulaList();
+    ~TFormulaList() override;
+    TFormulaList(const TFormulaList&) = delete;
+    TFormulaList& operator=(const TFormulaList&) = delete;
+
+    // The process's formula library: the list made last, or an empty one made on first use.
+    static TFormulaList* instance();
+
+    // Reads the catalogue ("<folder>/config/protocols.xml") and, for every entry of its first
+    // PROTOCOLS element, the formula document and the reference program named there, both in
+    // "<folder>/protocols/". Without a PROTOCOLS element nothing is loaded. Errors (a file that
+    // cannot be read, a missing attribute, a program of the wrong size) are raised; the entries
+    // read before stay loaded.
+    void load(const std::string& cataloguePath);
+
+    // The formula document of the first reference program equal to the protocol (same length
+    // and compare true), or null.
+    const ko::TXmlTree* find(const TProtocol& protocol) const;
+
+    // Appends the formula documents of the value and its previous values, in that order, to
+    // the queue. At the first protocol without a document it writes that program to
+    // "protocols/unknown.pbin" (or, where that cannot be written, to the user's data folder)
+    // and returns false; the documents appended so far stay. True for no value.
+    bool collect(const TMeasureValue* value, TMeasureValue::TFormulaQueue& queue);
+
+    // Whether the queue holds a document for the value and for each of its previous values.
+    bool resolveUnknown(const TMeasureValue* value,
+                        const TMeasureValue::TFormulaQueue& queue) const;
+
+    // The folder holding "protocols/" (the catalogue's folder's parent once loaded).
+    const std::string& folder() const { return folder_; }
+    // Where the program of the last unrecognised protocol was written; empty when none was
+    // or when it could not be written anywhere.
+    const std::string& unknownFile() const { return unknownFile_; }
+
+    // The entries, in catalogue order.
+    int count() const { return int(protocols_.size()); }
+    const TProtocol& protocol(int index) const { return *protocols_.at(size_t(index)); }
+    const ko::TXmlTree& document(int index) const { return *trees_.at(size_t(index)); }
+
+  private:
+    void writeUnknown(const TProtocol& protocol);
+
+    ko::TXmlTree catalogue_;
+    std::vector<std::unique_ptr<ko::TXmlTree>> trees_;
+    std::vector<std::unique_ptr<TProtocol>> protocols_;
+    std::string folder_;
+    std::string unknownFile_;
+};
+
+// The folder holding "config/protocols.xml" and "protocols/": the one given when it is not
+// empty, else the program's own folder, its "../share/verdimet", and last the source tree
+// the program was built from. Raises a line that names the missing file and says to use
+// --config when none holds the catalogue.
+std::string findConfigFolder(const std::string& given);
+
+// "<folder>/config/protocols.xml"
+std::string catalogueFile(const std::string& folder);
+
+// The user's data folder for the program: "$XDG_DATA_HOME/verdimet", by default
+// "~/.local/share/verdimet"; empty when neither is known.
+std::string userDataFolder();
+
+}  // namespace verdimet
