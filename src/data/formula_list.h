@@ -73,9 +73,9 @@ class TFormulaList : public virtual ko::TBase {
 };
 
 // The folder holding "config/protocols.xml" and "protocols/": the one given when it is not
-// empty, else the program's own folder, its "../share/verdimet", and last the source tree
-// the program was built from. Raises a line that names the missing file and says to use
-// --config when none holds the catalogue.
+// empty (raises when it holds no catalogue), else the first of the program's own folder, its
+// "../share/verdimet" and the source tree the program was built from that holds one; empty
+// when none does (every protocol is then unknown).
 std::string findConfigFolder(const std::string& given);
 
 // "<folder>/config/protocols.xml"

@@ -1,0 +1,186 @@
+#include "data/formula_list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/fileinfo.h"
+#include "foundation/fstream.h"
+#include "foundation/log.h"
+
+namespace verdimet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TFormulaList*& currentList() {
+    static TFormulaList* list = nullptr;
+    return list;
+}
+
+// The list instance() makes when nobody made one; it lives until the program ends.
+std::unique_ptr<TFormulaList>& listMadeOnDemand() {
+    static std::unique_ptr<TFormulaList> list;
+    return list;
+}
+
+std::string protocolsFile(const std::string& folder, const std::string& name) {
+    return folder + "/protocols/" + name;
+}
+
+std::unique_ptr<TProtocol> readProgram(const std::string& name, const std::string& path) {
+    ko::TFStream file(path, "r");
+    const int size = file.size();
+    if (size < 0 || size > TFormulaList::kMaxProgramLength)
+        ko::raiseError("TFormulaList::load -> '%s' is no protocol program (%d bytes, at most %d)",
+                       path.c_str(), size, TFormulaList::kMaxProgramLength);
+    auto protocol = std::make_unique<TProtocol>(name, size);
+    if (file.read(protocol->program(), size) != size)
+        ko::raiseError("TFormulaList::load -> Cannot read file '%s'", path.c_str());
+    return protocol;
+}
+
+// Writes the program as the whole file; false when the file cannot be created or written
+// (a file written only in part is removed).
+bool writeProgram(const TProtocol& protocol, const std::string& path) {
+    try {
+        ko::TFStream file(path, "w");
+        const bool written = file.write(protocol.program(), protocol.length()) == protocol.length();
+        if (file.close() && written) return true;
+    } catch (const ko::Exception&) {
+        return false;
+    }
+    std::remove(path.c_str());
+    return false;
+}
+
+bool holdsCatalogue(const fs::path& folder) {
+    std::error_code error;
+    return fs::is_regular_file(catalogueFile(folder.string()), error);
+}
+
+}  // namespace
+
+TFormulaList::TFormulaList() : folder_(ko::programDirectory()) {
+    currentList() = this;
+}
+
+TFormulaList::~TFormulaList() {
+    if (currentList() == this) currentList() = nullptr;
+}
+
+TFormulaList* TFormulaList::instance() {
+    if (!currentList()) listMadeOnDemand() = std::make_unique<TFormulaList>();
+    return currentList();
+}
+
+void TFormulaList::load(const std::string& cataloguePath) {
+    folder_ = fs::absolute(cataloguePath).lexically_normal().parent_path().parent_path().string();
+    catalogue_.loadFile(cataloguePath);
+    const int at = catalogue_.indexOf("PROTOCOLS");
+    if (at < 0) return;
+    for (const ko::TXmlNode* entry : catalogue_[at]->children()) {
+        const std::string name = entry->attributes["name"].asString();
+        const std::string numerix = entry->attributes["numerix"].asString();
+        const std::string binary = entry->attributes["binary"].asString();
+
+        trees_.push_back(std::make_unique<ko::TXmlTree>());
+        trees_.back()->loadFile(protocolsFile(folder_, numerix));
+        protocols_.push_back(readProgram(name, protocolsFile(folder_, binary)));
+    }
+}
+
+const ko::TXmlTree* TFormulaList::find(const TProtocol& protocol) const {
+    for (size_t i = 0; i < protocols_.size(); ++i) {
+        const TProtocol& reference = *protocols_[i];
+        if (reference.length() == protocol.length() && compare(reference, protocol))
+            return trees_[i].get();
+    }
+    return nullptr;
+}
+
+bool TFormulaList::collect(const TMeasureValue* value, TMeasureValue::TFormulaQueue& queue) {
+    for (; value; value = value->previous.get()) {
+        const ko::TXmlTree* document = find(value->protocol);
+        if (!document) {
+            writeUnknown(value->protocol);
+            return false;
+        }
+        queue.push_back(document);
+    }
+    return true;
+}
+
+bool TFormulaList::resolveUnknown(const TMeasureValue* value,
+                                  const TMeasureValue::TFormulaQueue& queue) const {
+    for (size_t i = 0; value; value = value->previous.get(), ++i)
+        if (i >= queue.size() || !queue[i]) return false;
+    return true;
+}
+
+// The program goes beside the reference programs so that it can be added to the catalogue.
+// An installed program's folder is usually not writable: the user's data folder takes it
+// then, and when that fails too the measurement is still computed with what was found.
+void TFormulaList::writeUnknown(const TProtocol& protocol) {
+    unknownFile_.clear();
+    const std::string beside = folder_.empty() ? "" : protocolsFile(folder_, kUnknownProgram);
+    if (!beside.empty() && writeProgram(protocol, beside)) {
+        unknownFile_ = beside;
+        return;
+    }
+    const std::string userFolder = userDataFolder();
+    std::string fallback;
+    if (!userFolder.empty()) {
+        fallback = protocolsFile(userFolder, kUnknownProgram);
+        std::error_code ignored;  // a folder that cannot be made fails the write below
+        fs::create_directories(fs::path(fallback).parent_path(), ignored);
+        if (writeProgram(protocol, fallback)) {
+            unknownFile_ = fallback;
+            ko::logMessage(
+                "TFormulaList::collect -> cannot write '%s'; the program of protocol "
+                "%s is in '%s'\n",
+                beside.c_str(), protocol.displayName().c_str(), fallback.c_str());
+            return;
+        }
+    }
+    ko::logMessage(
+        "TFormulaList::collect -> cannot write the program of protocol %s to '%s' "
+        "nor to '%s'; it is computed without formulas of its own\n",
+        protocol.displayName().c_str(), beside.c_str(), fallback.c_str());
+}
+
+std::string catalogueFile(const std::string& folder) {
+    return folder + "/config/protocols.xml";
+}
+
+std::string findConfigFolder(const std::string& given) {
+    if (!given.empty()) {
+        if (!holdsCatalogue(given))
+            ko::raiseError(
+                "findConfigFolder -> '%s' not found; name the folder that holds "
+                "config/ and protocols/ with --config DIR",
+                catalogueFile(given).c_str());
+        return given;
+    }
+    std::vector<fs::path> candidates;
+    const std::string program = ko::programDirectory();
+    if (!program.empty()) candidates = {program, fs::path(program) / ".." / "share" / "verdimet"};
+#ifdef VERDIMET_SOURCE_DIR
+    candidates.push_back(VERDIMET_SOURCE_DIR);  // running from the build tree
+#endif
+    for (const fs::path& folder : candidates)
+        if (holdsCatalogue(folder)) return folder.lexically_normal().string();
+    return "";
+}
+
+std::string userDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, as the base directory rules say.
+    if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/verdimet";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/verdimet";
+    return "";
+}
+
+}  // namespace verdimet
