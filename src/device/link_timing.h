@@ -1,0 +1,21 @@
+// Every wait of the serial link in one place, so that a test can shorten them all at once.
+#pragma once
+
+namespace verdimet {
+
+struct TLinkTiming {
+    // A read ends when this long passes between two received bytes...
+    int interByteMs = 500;
+    // ...or when perByteMs for each requested byte plus extraMs have passed since it started.
+    // Writes have the same bound.
+    int perByteMs = 10;
+    int extraMs = 1000;
+    // One test of a reply wait: a text reply waits TimeOut x 10 of them, a status reply
+    // statusTests of them.
+    int testMs = 100;
+    int statusTests = 200;
+    // The pause between two polls of a connected instrument.
+    int pollPauseMs = 1000;
+};
+
+}  // namespace verdimet

@@ -1,0 +1,108 @@
+#include "device/serial.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "device/line_settings.h"
+#include "foundation/log.h"
+
+namespace verdimet {
+
+TSerial::TSerial() : io_(timing_) {}
+
+TSerial::~TSerial() {
+    close();
+}
+
+bool TSerial::open(const std::string& path, const std::string& mode) {
+    close();
+    // Non-blocking, so that neither the open nor a transfer waits on the modem lines.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    // One program at a time: TIOCEXCL keeps out further opens of the terminal, the advisory
+    // lock also keeps out those that TIOCEXCL lets through (a privileged program).
+    if (!error && (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)) error = errno;
+    if (error) {
+        if (fd >= 0) ::close(fd);
+        ko::logMessage("TSerial::open(%s) -> Error: %d\n", path.c_str(), error);
+        return false;
+    }
+    fd_ = fd;
+    io_.setHandle(fd);
+    purge();
+
+    termios settings{};
+    if (!lineSettingsFromMode(mode, settings) || tcsetattr(fd_, TCSANOW, &settings) != 0) {
+        close();
+        return false;
+    }
+    path_ = path;
+    mode_ = mode;
+    return true;
+}
+
+bool TSerial::reopen() {
+    if (path_.empty() || mode_.empty()) return false;
+    const std::string path = path_, mode = mode_;
+    return open(path, mode);
+}
+
+void TSerial::close() {
+    if (fd_ < 0) return;
+    purge();
+    ioctl(fd_, TIOCNXCL);  // the terminal is open to others again
+    if (::close(fd_) != 0) ko::logMessage("TSerial::close -> Error:%d\n", errno);
+    fd_ = -1;
+    io_.setHandle(-1);
+}
+
+void TSerial::purge() {
+    if (fd_ < 0) return;
+    io_.cancelIo();
+    tcflush(fd_, TCIOFLUSH);
+}
+
+int TSerial::inQueue() {
+    if (fd_ < 0) return -1;
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
+int TSerial::transfer(bool writing, void* buffer, int count) {
+    try {
+        if (writing)
+            io_.write(buffer, count);
+        else
+            io_.read(buffer, count);
+        if (io_.wait(ko::kInfinite, ko::kNoHandle) != ko::wrSignaled) return -1;
+        return io_.size();
+    } catch (const ko::Exception&) {
+        return -1;  // already in the log
+    }
+}
+
+int TSerial::write(const void* buffer, int count) {
+    return transfer(true, const_cast<void*>(buffer), count);
+}
+
+int TSerial::read(void* buffer, int count) {
+    return transfer(false, buffer, count);
+}
+
+void TSerial::lock() {
+    lock_.enter();
+    ko::logMessage("TSerial.lock\n");
+}
+
+void TSerial::unlock() {
+    ko::logMessage("TSerial.ulock\n");
+    lock_.leave();
+}
+
+}  // namespace verdimet

@@ -1,0 +1,67 @@
+// The serial port the instrument is reached through: opened by path with a mode string, one
+// exclusive user at a time, blocks of bytes read and written with the line's time-outs, and
+// the port lock under which a caller runs one whole command exchange.
+#pragma once
+
+#include <string>
+
+#include "device/link_timing.h"
+#include "device/serial_io.h"
+#include "foundation/base.h"
+#include "foundation/sync.h"
+
+namespace verdimet {
+
+// The instrument's two line settings; a search tries them in this order.
+inline const char* const kMode9600 = "baud=9600 parity=N data=8 stop=1";
+inline const char* const kMode19200 = "baud=19200 parity=N data=8 stop=1";
+
+class TSerial : public virtual ko::TBase {
+  public:
+    TSerial();
+    // Closes the port.
+    ~TSerial() override;
+    TSerial(const TSerial&) = delete;
+    TSerial& operator=(const TSerial&) = delete;
+
+    // Closes the port if open, then opens the terminal at path for this program alone (no
+    // other program can open it until it is closed) with the mode's line settings in raw
+    // mode. On failure writes "TSerial::open(%s) -> Error: %d\n" (path, errno) or leaves the
+    // port closed after a failed setting, and returns false. Never throws.
+    bool open(const std::string& path, const std::string& mode);
+    // open with the path and mode of the last successful open; false when there was none.
+    bool reopen();
+    // Discards both queues and closes; "TSerial::close -> Error:%d\n" when the close fails.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // Discards what is waiting to be read or sent and cancels the running transfer.
+    void purge();
+    // Received bytes waiting to be read; -1 when closed.
+    int inQueue();
+    // Send or receive one block; the bytes moved (a read may move fewer, 0 when nothing came
+    // in time), or -1 when closed or failed (the reason is in the log). Never throw.
+    int write(const void* buffer, int count);
+    int read(void* buffer, int count);
+    // The port lock, re-entrant, logged as "TSerial.lock\n" and "TSerial.ulock\n".
+    void lock();
+    void unlock();
+
+    // The descriptor while open (-1 when closed): waits watch it for a received byte.
+    int handle() const { return fd_; }
+    const std::string& path() const { return path_; }
+    const std::string& mode() const { return mode_; }
+    // The waits of everything that talks over this port.
+    TLinkTiming& timing() { return timing_; }
+
+  private:
+    int transfer(bool writing, void* buffer, int count);
+
+    TLinkTiming timing_;
+    TSerialIO io_;
+    int fd_ = -1;
+    ko::TCritical lock_;
+    std::string path_;
+    std::string mode_;
+};
+
+}  // namespace verdimet

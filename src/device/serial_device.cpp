@@ -1,0 +1,252 @@
+#include "device/serial_device.h"
+
+#include <cstdlib>
+
+#include "device/port_list.h"
+#include "device/replies.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/synchronize.h"
+#include "foundation/text.h"
+
+namespace verdimet {
+
+namespace {
+
+const char* const kSection = "Config";
+const char* const kKinds[] = {"Verdimet", "Brewlux", "Stemlux", "Cultiva", "Doslo",
+                              "Kelto",    "Rivano",  "Azotic",  "Glimmer", "ZR512"};
+
+// Polls a newly connected instrument may miss before it counts as gone, and after it has
+// answered normally once.
+constexpr int kFirstMisses = 10;
+constexpr int kLaterMisses = 5;
+
+}  // namespace
+
+TSerialDevice::TSerialDevice() : portLister_([] { return enumeratePorts(); }) {
+    setDeviceFactory(nullptr);
+    ko::TSettingsStore& settings = ko::settingsStore();
+    int timeOut = settings.readInteger(ko::kSettingsKey, kSection, "TimeOut", 1);
+    if (timeOut < 1) timeOut = 1;
+    settings.writeInteger(ko::kSettingsKey, kSection, "TimeOut", timeOut);
+    setReplyTimeOut(timeOut);
+    device_ = ko::TRef<TVmDevice>::adopt(new TVmDevice(nullptr, ""));
+}
+
+TSerialDevice::~TSerialDevice() {
+    stop_.set();
+    searchThread_.reset();
+    pollThread_.reset();
+}
+
+void TSerialDevice::setDeviceFactory(TFactory factory) {
+    if (!factory)
+        factory = [](TSerial* port, const std::string& ident, const std::string&) {
+            return new TVmDevice(port, ident);
+        };
+    for (const char* kind : kKinds)
+        deviceKinds_[kind] = factory;
+}
+
+TVmDevice* TSerialDevice::device() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return device_.get();
+}
+
+ko::TRef<TVmDevice> TSerialDevice::deviceRef() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return device_;
+}
+
+std::string TSerialDevice::currentPort() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return currentPort_;
+}
+
+std::string TSerialDevice::currentMode() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return currentMode_;
+}
+
+int TSerialDevice::baud() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return baud_;
+}
+
+std::string TSerialDevice::ident() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return ident_;
+}
+
+std::string TSerialDevice::version() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return version_;
+}
+
+void TSerialDevice::startSearch() {
+    identifyCommand_ = "WH";
+    disconnect();
+    stop_.set();
+    auto old = std::move(searchThread_);
+    old.reset();  // waits for it, serving its hand-overs meanwhile
+    stop_.reset();
+    searchThread_ = std::make_unique<ko::TThread>();
+    searchThread_->body = [this](ko::TThread& thread) { searchBody(thread); };
+    searchThread_->resume();
+}
+
+void TSerialDevice::stopPolling() {
+    stop_.set();
+    auto old = std::move(pollThread_);
+    old.reset();
+    stop_.reset();
+}
+
+void TSerialDevice::startPolling() {
+    pollThread_ = std::make_unique<ko::TThread>();
+    pollThread_->body = [this](ko::TThread& thread) { pollBody(thread); };
+    pollThread_->resume();
+}
+
+void TSerialDevice::disconnect() {
+    stopPolling();
+    found_ = false;
+    setDevice(dsDisconnected, new TVmDevice(port_, ""));
+}
+
+void TSerialDevice::setDevice(int32_t state, TVmDevice* device) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        device_ = ko::TRef<TVmDevice>::adopt(device);
+    }
+    state_ = state;
+    if (onState) onState(state);
+    if (state == dsConnected) startPolling();
+}
+
+std::string TSerialDevice::ask(const char* command, const char* before, const char* after) {
+    if (!port_) return std::string();
+    port_->lock();
+    ko::logMessage("%s", before);
+    port_->purge();
+    port_->write(command, 2);
+    const std::string reply = readText(*port_, stop_.handle());
+    ko::logMessage(after, reply.c_str());
+    port_->unlock();
+    return reply;
+}
+
+std::string TSerialDevice::identify() {
+    return ask(identifyCommand_.c_str(), "WH\n", "WH: %s\n");
+}
+
+std::string TSerialDevice::getVersion() {
+    return ask("VE", "VER\n", "VE: %s\n");
+}
+
+TVmDevice* TSerialDevice::makeDevice(const std::string& ident, const std::string& version) const {
+    auto kind = deviceKinds_.find(ko::getToken(ident, 1, "-"));
+    TVmDevice* device = kind != deviceKinds_.end() ? kind->second(port_, ident, version)
+                                                   : new TVmDevice(port_, ident);
+    device->setIdent(ident);
+    device->setVersion(version);
+    return device;
+}
+
+void TSerialDevice::handOver(int32_t state) {
+    state_ = state;
+    ko::synchronize(
+        this, [this, state](ko::TBase*) { handleState(state); }, true);
+}
+
+void TSerialDevice::handleState(int32_t state) {
+    if (state == dsConnected) {
+        found_ = true;
+        const std::string ident = this->ident();
+        ko::logMessage("id:%s\n", ko::getToken(ident, 1, "-").c_str());
+        setDevice(dsConnected, makeDevice(ident, version()));
+    } else if (state == dsDisconnected) {
+        found_ = false;
+        setDevice(dsDisconnected, new TVmDevice(port_, ""));
+    } else if (onState) {
+        onState(state);
+    }
+}
+
+bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
+    if (!port_ || !port_->open(path, mode)) return false;
+    ko::logMessage("port: %s\n", path.c_str());
+    const std::string reply = identify();
+    const std::string kind = ko::getToken(reply, 1, "-");
+    ko::logMessage("id:%s\n", kind.c_str());
+    if (!deviceKinds_.count(kind)) return false;  // the port stays open until the next try
+    const std::string version = getVersion();
+    ko::TSettingsStore& settings = ko::settingsStore();
+    settings.writeString(ko::kSettingsKey, kSection, "Port", path);
+    settings.writeString(ko::kSettingsKey, kSection, "Mode", mode);
+    std::lock_guard<std::mutex> guard(mutex_);
+    ident_ = reply;
+    version_ = version;
+    return true;
+}
+
+void TSerialDevice::searchBody(ko::TThread& thread) {
+    const std::string first =
+        ko::settingsStore().readString(ko::kSettingsKey, kSection, "Port", kDefaultPort);
+    std::vector<std::string> candidates = {first, first};
+    for (auto& path : portLister_())
+        candidates.push_back(std::move(path));
+
+    found_ = false;
+    for (const auto& path : candidates) {
+        for (const char* mode : {kMode9600, kMode19200}) {
+            if (thread.terminated()) return;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                currentPort_ = path;
+                currentMode_ = mode;
+                baud_ = std::atoi(ko::getToken(mode, 2, " =").c_str());
+            }
+            handOver(dsSearching);
+            if (tryPort(path, mode) && !thread.terminated()) {
+                found_ = true;
+                handOver(dsConnected);
+                return;
+            }
+        }
+    }
+    if (!thread.terminated()) handOver(dsIdle);
+}
+
+void TSerialDevice::pollBody(ko::TThread& thread) {
+    int misses = kFirstMisses;
+    const int pause = port_ ? port_->timing().pollPauseMs : 1000;
+    for (;;) {
+        if (ko::waitForAny({stop_.handle()}, uint32_t(pause)) != ko::kWaitTimeout ||
+            thread.terminated())
+            return;
+        const std::string reply = identify();
+        const bool busy = ko::hasToken(reply, "Busy", "- ");
+        ko::TRef<TVmDevice> device = deviceRef();
+        if (busy) {
+            if (!device->isBusy()) {
+                device->setBusy(true);
+                handOver(dsBusy);
+            }
+        } else if (!found_) {
+            handOver(dsDisconnected);
+            return;
+        } else if (reply == ident()) {
+            device->setBusy(false);
+            device->refresh();
+            misses = kLaterMisses;
+            handOver(dsIdle);
+        } else if (--misses == 0) {
+            handOver(dsDisconnected);
+            return;
+        }
+    }
+}
+
+}  // namespace verdimet

@@ -1,0 +1,117 @@
+// The command channel: finds the instrument on the machine's serial ports, keeps polling it
+// while it is connected, and hands every change of the connection to the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/serial.h"
+#include "device/vmdevice.h"
+#include "foundation/base.h"
+#include "foundation/sync.h"
+#include "foundation/thread.h"
+
+namespace verdimet {
+
+// Connection states, as handed to onState.
+enum TDeviceState : int32_t {
+    dsConnected = 1,     // an instrument was identified; its object is current; polling runs
+    dsDisconnected = 2,  // no instrument; a generic object is current
+    dsSearching = 3,     // a port is about to be tried with a mode
+    dsIdle = 4,          // the search found nothing, or the polled instrument answered normally
+    dsBusy = 5,          // the polled instrument reports that it is measuring
+};
+
+// The port tried first when the settings name none.
+inline const char* const kDefaultPort = "/dev/ttyUSB0";
+
+class TSerialDevice : public virtual ko::TBase {
+  public:
+    // Makes the instrument object for a known kind from its identity and version replies.
+    using TFactory = std::function<TVmDevice*(TSerial* port, const std::string& ident,
+                                              const std::string& version)>;
+    using TPortLister = std::function<std::vector<std::string>()>;
+
+    // Reads "TimeOut" from the settings (below 1 becomes 1, and is written back); the current
+    // object is a generic one with no port.
+    TSerialDevice();
+    // Stops both threads.
+    ~TSerialDevice() override;
+    TSerialDevice(const TSerialDevice&) = delete;
+    TSerialDevice& operator=(const TSerialDevice&) = delete;
+
+    // Called on the UI thread with every state.
+    std::function<void(int32_t state)> onState;
+
+    void setSerial(TSerial* port) { port_ = port; }
+    // Drops the connection and any running search, then searches anew on its own thread.
+    void startSearch();
+    // Ends the poll thread; call before talking to the instrument from the UI thread...
+    void stopPolling();
+    // ...and this afterwards.
+    void startPolling();
+    // Stops polling and makes a generic object current (dsDisconnected).
+    void disconnect();
+    // Makes the object current (taking over the caller's reference), reports the state, and
+    // starts polling for dsConnected.
+    void setDevice(int32_t state, TVmDevice* device);
+
+    // "WH" and "VE" under the port lock, each reply waited for until the stop event.
+    std::string identify();
+    std::string getVersion();
+
+    // The current instrument object (owned by the channel; valid until the next state change).
+    TVmDevice* device() const;
+    std::string currentPort() const;
+    std::string currentMode() const;
+    int baud() const;
+    std::string ident() const;
+    std::string version() const;
+    int32_t state() const { return state_.load(); }
+    bool found() const { return found_.load(); }
+
+    // Every known kind maps to one factory; this replaces it (the default makes a generic
+    // object that only remembers the replies).
+    void setDeviceFactory(TFactory factory);
+    const std::map<std::string, TFactory>& deviceKinds() const { return deviceKinds_; }
+    // Where the ports after the "Port" setting come from (default: enumeratePorts).
+    void setPortLister(TPortLister lister) { portLister_ = std::move(lister); }
+
+  private:
+    void searchBody(ko::TThread& thread);
+    // Tries one port with one mode; true when a known instrument answered.
+    bool tryPort(const std::string& path, const std::string& mode);
+    void pollBody(ko::TThread& thread);
+    // Runs handleState on the UI thread and waits for it.
+    void handOver(int32_t state);
+    void handleState(int32_t state);
+    ko::TRef<TVmDevice> deviceRef() const;
+    std::string ask(const char* command, const char* before, const char* after);
+    TVmDevice* makeDevice(const std::string& ident, const std::string& version) const;
+
+    TSerial* port_ = nullptr;
+    std::atomic<bool> found_{false};
+    std::unique_ptr<ko::TThread> searchThread_;
+    std::unique_ptr<ko::TThread> pollThread_;
+    std::atomic<int32_t> state_{0};
+    ko::TEvent stop_;
+    std::map<std::string, TFactory> deviceKinds_;
+    std::string identifyCommand_ = "WH";
+    TPortLister portLister_;
+
+    mutable std::mutex mutex_;  // guards what follows: written by the threads, read anywhere
+    ko::TRef<TVmDevice> device_;
+    std::string ident_;
+    std::string version_;
+    std::string currentPort_;
+    std::string currentMode_;
+    int baud_ = 0;
+};
+
+}  // namespace verdimet

@@ -1,0 +1,113 @@
+// The serial port against the simulated instrument on a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "device/link_fixture.h"
+#include "device/replies.h"
+#include "device/serial.h"
+
+using namespace verdimet;
+using namespace testing_support;
+
+namespace {
+
+class SerialTest : public LinkTest {
+  protected:
+    SerialTest() { port.timing() = fastTiming(); }
+
+    // Sends a command and reads its text reply.
+    std::string ask(TSerial& serial, const std::string& command) {
+        if (serial.write(command.data(), int(command.size())) != int(command.size()))
+            return "<write failed>";
+        return readText(serial, ko::kNoHandle);
+    }
+
+    TSerial port;
+};
+
+}  // namespace
+
+TEST_F(SerialTest, FailuresLeaveThePortClosedAndSayWhyInTheLog) {
+    EXPECT_FALSE(port.reopen());  // nothing was ever opened
+    EXPECT_FALSE(port.open("/nonexistent/ttyVM9", kMode9600));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_NE(
+        log().find("TSerial::open(/nonexistent/ttyVM9) -> Error: " + std::to_string(ENOENT) + "\n"),
+        std::string::npos);
+
+    char byte = 0;
+    EXPECT_EQ(port.read(&byte, 1), -1);
+    EXPECT_EQ(port.write("WH", 2), -1);
+    EXPECT_EQ(port.inQueue(), -1);
+    EXPECT_NE(log().find("TSerialIO::read -> The handle is invalid\n"), std::string::npos);
+    EXPECT_NE(log().find("TSerialIO::write -> The handle is invalid\n"), std::string::npos);
+
+    SimProcess sim({"--generate", "0"});
+    for (const char* mode :
+         {"baud=12345 parity=N data=8 stop=1", "baud=9600 parity=X", "baud=9600 flow=on", "9600"}) {
+        EXPECT_FALSE(port.open(sim.port(), mode)) << mode;
+        EXPECT_FALSE(port.isOpen()) << mode;
+    }
+}
+
+TEST_F(SerialTest, ReadsWhatArrivesAndEndsOnTheLineTimeOuts) {
+    SimProcess sim({"--generate", "5"});
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    EXPECT_EQ(port.path(), sim.port());
+
+    // A read asking for more than comes ends after the gap behind the last byte.
+    ASSERT_EQ(port.write("WH", 2), 2);
+    char buffer[100] = {};
+    EXPECT_EQ(port.read(buffer, sizeof buffer), 15);
+    EXPECT_EQ(std::string(buffer), "Verdimet-10452");
+    // Nothing comes: the read gives 0 after its overall time.
+    EXPECT_EQ(port.read(buffer, 1), 0);
+
+    // Purge discards what is waiting.
+    ASSERT_EQ(port.write("VE", 2), 2);
+    while (port.inQueue() < 8 && waitForByte(port, ko::kNoHandle, 5000) == ko::wrSignaled) {
+    }
+    EXPECT_EQ(port.inQueue(), 8);
+    port.purge();
+    EXPECT_EQ(port.inQueue(), 0);
+}
+
+TEST_F(SerialTest, OneProgramAtATime) {
+    SimProcess sim({"--generate", "0"});
+    TSerial other;
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    EXPECT_FALSE(other.open(sim.port(), kMode9600));
+    EXPECT_NE(log().find("TSerial::open(" + sim.port() + ") -> Error: "), std::string::npos);
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_TRUE(other.open(sim.port(), kMode9600));
+    EXPECT_EQ(ask(other, "WH"), "Verdimet-10452");
+}
+
+TEST_F(SerialTest, ReopensTheSamePathAfterTheInstrumentRestarts) {
+    SimProcess sim({"--generate", "0"});
+    ASSERT_TRUE(port.open(sim.port(), kMode19200));
+    ASSERT_EQ(port.write("RB", 2), 2);
+    // The line goes down with the restart; reads fail until the port is opened anew.
+    char byte;
+    for (int i = 0; i < 50 && port.read(&byte, 1) == 0; ++i) {
+    }
+    EXPECT_EQ(port.read(&byte, 1), -1);
+    bool reopened = false;
+    for (int i = 0; i < 100 && !reopened; ++i)
+        if (!(reopened = port.reopen())) ko::waitForAny({}, 50);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(port.mode(), kMode19200);
+    EXPECT_EQ(ask(port, "WH"), "Verdimet-Boot");
+}
+
+TEST_F(SerialTest, PortLockNestsAndLogsEachCall) {
+    port.lock();
+    port.lock();
+    port.unlock();
+    port.unlock();
+    EXPECT_NE(log().find("TSerial.lock\nTSerial.lock\nTSerial.ulock\nTSerial.ulock\n"),
+              std::string::npos);
+}
