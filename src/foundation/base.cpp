@@ -31,7 +31,11 @@ std::string unqualifiedTypeName(const std::string& typeName) {
 }
 
 std::string TBase::className() const {
-    const char* mangled = typeid(*this).name();
+    return ko::className(typeid(*this));
+}
+
+std::string className(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace ko {
@@ -54,6 +55,8 @@ class TBase {
 // The class name part of a compiler's type name: drops "class ", "struct " and every
 // namespace qualifier ("verdimet::TVerdimetRecord14" -> "TVerdimetRecord14").
 std::string unqualifiedTypeName(const std::string& typeName);
+// The class name of a type without namespace, for objects that are no TBase.
+std::string className(const std::type_info& type);
 
 // Holds one reference to a TBase-derived object and gives it back when it goes away.
 template <class T>
