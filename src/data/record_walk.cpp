@@ -1,0 +1,264 @@
+#include "data/record_walk.h"
+
+#include <array>
+
+#include "data/formula_list.h"
+#include "foundation/log.h"
+
+namespace verdimet {
+
+namespace {
+
+constexpr std::array<TColor, 21> kPalette = {
+    0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x0080FF,
+    0x8000FF, 0x00FF80, 0x80FF00, 0xFF0080, 0xFF8000, 0x8080FF, 0x80FF80,
+    0xFF8080, 0x000080, 0x008000, 0x800000, 0x808000, 0x800080, 0x008080,
+};
+
+// The list readings of tag 21 interpolate in when the record keeps none.
+const TRefList kNoReferences;
+
+}  // namespace
+
+TColor seriesColor(int n) {
+    return kPalette[size_t(n) % kPalette.size()];
+}
+
+TRecordWalk::TRecordWalk(TVerdimetRecord10a* record, const TGeneralSettings& settings)
+    : formulas(libraryFormulas),
+      record_(ko::TRef<TVerdimetRecord10a>::retain(record)),
+      settings_(settings),
+      gpsVisible_(settings.isGpsVisible()) {}
+
+// Values go first, in list order, then the record they point into.
+TRecordWalk::~TRecordWalk() {
+    pending_.reset();
+    for (auto& value : values_)
+        value.reset();
+}
+
+void TRecordWalk::walkRecord() {
+    walk(*record_);
+}
+
+TRecordWalk::TAddResult TRecordWalk::addData(ko::TBase* other) {
+    if (!record_->append(other)) return TAddResult::declined;
+    try {
+        walk(*other->as<TVmData>());
+    } catch (const std::exception&) {
+        ko::logMessage("Error -> TVerdimetForm10a::addData parseData\n");
+        return TAddResult::takenWithError;
+    }
+    return TAddResult::taken;
+}
+
+void TRecordWalk::walk(TVmData& image) {
+    TVmDataEvent sink;
+    sink.onStart = [this] {
+        pending_.reset();
+        if (onWalkStart) onWalkStart();
+    };
+    sink.onTime = [this](const TPackedTime* time) {
+        flush();
+        currentTime_ = *time;
+    };
+    sink.onFo = [this](int a, int b) {
+        flush();
+        add(std::make_unique<TFoValue>(currentTime_, a, b));
+    };
+    sink.onFt = [this](int a, int b) {
+        flush();
+        add(std::make_unique<TFtValue>(currentTime_, a, b));
+    };
+    sink.onQY = [this](int a, int b, int c, int d) {
+        flush();
+        add(std::make_unique<TQYValue>(currentTime_, a, b, c, d));
+    };
+    sink.onProtocol = [this](const TProtocol* protocol) { handleProtocol(protocol); };
+    sink.onData = [this](uint8_t tag, const uint8_t* bytes, int length) {
+        handleData(tag, bytes, length);
+    };
+    sink.onPRI = [this](int a, int b) {
+        flush();
+        add(std::make_unique<TPRIValue>(currentTime_, a, b));
+    };
+    sink.onNDVI = [this](int a, int b) {
+        flush();
+        add(std::make_unique<TNDVIValue>(currentTime_, a, b));
+    };
+    sink.onMURPI = [this](int a, int b, int c, int d) {
+        flush();
+        add(std::make_unique<T4LEDValue>(currentTime_, a, b, c, d));
+    };
+    sink.onOD = [this](uint8_t tag, int a, int b, int c) {
+        flush();
+        add(std::make_unique<TODValue>(currentTime_, tag, a, b, c));
+    };
+    sink.onN = [this](uint8_t kind, float value) {
+        flush();
+        auto* withTable = dynamic_cast<TVerdimetRecord12*>(record_.get());
+        add(std::make_unique<TNValue>(currentTime_, kind, value,
+                                      withTable ? &withTable->nTable : nullptr));
+    };
+    sink.onFloat = [this](uint8_t tag, float value) { handleFloat(tag, value); };
+    sink.onPAR = [this](int value) {
+        flush();
+        add(std::make_unique<TPARValue>(currentTime_, value));
+    };
+    sink.onALAI = [this](uint8_t tag, int value) { handleALAI(tag, value); };
+    sink.onBWI = [this](uint8_t code, int a, int b, int c) {
+        flush();
+        add(std::make_unique<TBWIValue>(currentTime_, code, a, b, c));
+    };
+    sink.onEnd = [this] {
+        flush();
+        ko::logMessage("Count:%d\n", int(values_.size()));
+        if (onWalkEnd) onWalkEnd();
+    };
+    image.parse(sink);
+}
+
+// A protocol measurement collects data blocks until the next time stamp, value or the end.
+void TRecordWalk::flush() {
+    if (pending_) add(std::move(pending_));
+}
+
+void TRecordWalk::handleProtocol(const TProtocol* protocol) {
+    // A protocol while another is still collecting continues that measurement's chain.
+    if (pending_)
+        pending_ = std::make_unique<TMeasureValue>(*protocol, std::move(pending_));
+    else
+        pending_ = std::make_unique<TMeasureValue>(currentTime_, *protocol);
+}
+
+void TRecordWalk::handleData(uint8_t tag, const uint8_t* bytes, int length) {
+    if (!pending_) ko::raiseError("TVerdimetForm10::onData  -> unexpected id ID_DATA");
+    pending_->addBlock(tag, bytes, length);
+}
+
+void TRecordWalk::handleFloat(uint8_t tag, float value) {
+    flush();
+    std::unique_ptr<TAnyValue> made;
+    if (tag == ID_FLOAT_48)
+        made = std::make_unique<TTemperatureValue>(currentTime_, value);
+    else if (tag == ID_FLOAT_49)
+        made = std::make_unique<TVoltageValue>(currentTime_, value);
+    else if (tag == ID_FLOAT_INT)
+        made = std::make_unique<TGFPValue>(currentTime_, value);
+    else
+        ko::raiseError("Error in TVerdimetForm10a::onFloat value == NULL");
+    add(std::move(made));
+}
+
+void TRecordWalk::handleALAI(uint8_t tag, int value) {
+    flush();
+    std::unique_ptr<TAnyValue> made;
+    if (tag == ID_ALAI_21) {
+        auto* withReferences = dynamic_cast<TVerdimetRecord14*>(record_.get());
+        made = std::make_unique<TALAIValue>(
+            currentTime_, value, withReferences ? withReferences->references() : kNoReferences);
+    } else if (tag == ID_ALAI_22) {
+        made = std::make_unique<TALAIValue>(currentTime_, value);
+    } else {
+        ko::raiseError("Error in TVerdimetForm10a::onALAI value == NULL");
+    }
+    add(std::move(made));
+}
+
+void TRecordWalk::add(std::unique_ptr<TAnyValue> value) {
+    TAnyValue& v = *value;
+    v.gps = gpsTextFor(v.time);
+    values_.push_back(std::move(value));
+    v.index = int(values_.size());
+    const int position = v.index - 1;
+    v.description = position < record_->descriptionCount() ? record_->description(position) : "";
+
+    if (auto* measurement = dynamic_cast<TMeasureValue*>(&v)) {
+        try {
+            completeMeasurement(*measurement);
+        } catch (const std::exception& e) {
+            // The measurement is dropped and the next value takes its column; the record still
+            // holds its data.
+            dropped_.push_back({v.time, measurement->title(), e.what()});
+            ko::logMessage("TRecordWalk::add -> measurement %d (%s) left out: %s\n", v.index,
+                           measurement->title().c_str(), e.what());
+            values_.pop_back();
+            return;
+        }
+    }
+    if (onValueAdded) onValueAdded(v);
+}
+
+void TRecordWalk::completeMeasurement(TMeasureValue& value) {
+    value.parseData(settings_.isInverted());
+    TMeasureValue::TFormulaQueue queue;
+    if (formulas) formulas(value, queue);
+    value.compute(queue);
+    const TGraphPlan plan = planGraph(value);
+    if (onGraph) onGraph(value, plan);
+}
+
+TGraphPlan TRecordWalk::planGraph(const TMeasureValue& value) {
+    TGraphPlan plan;
+    plan.legend = value.description.empty() ? timeText(value.time) : value.description;
+    plan.logarithmic = value.title().find("OJIP") != std::string::npos;
+    if (!settings_.isSingleGraph() || currentPage_ < 0) {
+        pages_.push_back({"Graph:" + timeText(value.time), 0});
+        currentPage_ = int(pages_.size()) - 1;
+        plan.newPage = true;
+    }
+    plan.page = currentPage_;
+    plan.series = pages_[size_t(currentPage_)].seriesCount++;
+    plan.color = seriesColor(plan.series);
+    return plan;
+}
+
+std::string TRecordWalk::gpsTextFor(TPackedTime time) const {
+    auto* withGps = dynamic_cast<TVerdimetRecord13*>(record_.get());
+    return withGps ? withGps->gps.positionText(time) : std::string();
+}
+
+TColumnText TRecordWalk::columnText(const TAnyValue& value) const {
+    TColumnText text{std::to_string(value.index), timeText(value.time), value.gps, ""};
+    try {
+        text.id = value.title();
+    } catch (const ko::Exception& e) {
+        // A nitrogen reading whose calibration the record lacks names the fault instead.
+        text.id = e.what();
+    }
+    return text;
+}
+
+bool TRecordWalk::setDescription(int column, const std::string& text) {
+    TAnyValue* value = valueAt(column);
+    if (!value) return false;
+    value->description = text;
+    if (column - 1 >= record_->descriptionCount()) return false;
+    record_->setDescription(column - 1, text);
+    return true;
+}
+
+TAnyValue* TRecordWalk::valueAt(int column) const {
+    if (column < 1 || column > int(values_.size())) return nullptr;
+    return values_[size_t(column) - 1].get();
+}
+
+bool TRecordWalk::attachGps(const TGPSData& log) {
+    auto* withGps = dynamic_cast<TVerdimetRecord13*>(record_.get());
+    if (!withGps) return false;
+    withGps->gps.merge(log);
+    // The positions are stored with the record: closing it should offer to save them.
+    if (!log.isEmpty()) withGps->setModified(true);
+    if (withGps->gps.isEmpty()) return true;
+    for (auto& value : values_)
+        value->gps = gpsTextFor(value->time);
+    return true;
+}
+
+void libraryFormulas(TMeasureValue& value, TMeasureValue::TFormulaQueue& queue) {
+    TFormulaList* library = TFormulaList::instance();
+    // The queue keeps the documents found before an unknown protocol; compute uses them.
+    if (!library->collect(&value, queue)) library->resolveUnknown(&value, queue);
+}
+
+}  // namespace verdimet

@@ -1,0 +1,134 @@
+// Turning a record's memory image into the measured values a record view shows: the parser's
+// handlers, the protocol measurement still collecting data, formulas, GPS positions and the
+// plan of the graph pages. The view owns one walk and draws what it decides; the command line
+// uses it without a view.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/general_settings.h"
+#include "data/measure_value.h"
+#include "data/records.h"
+
+namespace verdimet {
+
+// A graph page of the view: one chart that one or more measured transients share.
+struct TGraphPage {
+    std::string caption;  // "Graph:" followed by the time text of the value that opened it
+    int seriesCount = 0;
+};
+
+// Where and how one measured value's transient is drawn.
+struct TGraphPlan {
+    int page = 0;              // index into the walk's graph pages
+    bool newPage = false;      // this value opens the page
+    int series = 0;            // the page's series count before this series
+    TColor color = 0;          // palette entry `series` mod 21
+    bool logarithmic = false;  // a logarithmic time axis: the title names an OJIP protocol
+    std::string legend;        // the description, or the time text when there is none
+};
+
+// The colour of the n-th series put on a chart; the palette repeats after 21 colours.
+TColor seriesColor(int n);
+
+// What a value's column shows in its Index, Time, GPS and ID lines.
+struct TColumnText {
+    std::string index, time, gps, id;
+};
+
+// A value left out of the list because its data or formulas failed.
+struct TDroppedValue {
+    TPackedTime time = 0;
+    std::string title;
+    std::string error;
+};
+
+// The formula documents of a measured value and the values before it in its chain, appended to
+// the queue in chain order.
+using TFormulaLookup = std::function<void(TMeasureValue&, TMeasureValue::TFormulaQueue&)>;
+
+class TRecordWalk {
+  public:
+    // Shown when a record merged into an open one cannot be walked.
+    static constexpr const char* kDataWrongMessage = "Data from device is wrong";
+
+    enum class TAddResult {
+        declined,  // not a memory-image record: nothing changed
+        taken,
+        takenWithError  // appended, but walking it failed; the values before the fault stay
+    };
+
+    // The walk holds a reference to the record. It takes "GPS Visible" from the settings now;
+    // "Single" graph and "Inverted" are read whenever they are needed.
+    explicit TRecordWalk(TVerdimetRecord10a* record,
+                         const TGeneralSettings& settings = settingsInForce());
+    ~TRecordWalk();
+    TRecordWalk(const TRecordWalk&) = delete;
+    TRecordWalk& operator=(const TRecordWalk&) = delete;
+
+    // Walks the whole record once, as the view does when it is built. Errors of the parser and
+    // of unexpected entries end the walk and propagate.
+    void walkRecord();
+    // Appends another record and walks only what it brought; its values follow the existing
+    // ones. A failed walk is logged and reported as takenWithError.
+    TAddResult addData(ko::TBase* other);
+    // Merges the fixes into the record's GPS log and gives every value its position again.
+    // False when the record keeps no GPS log.
+    bool attachGps(const TGPSData& log);
+
+    // The position text for a time: the fix within a minute, or "".
+    std::string gpsTextFor(TPackedTime time) const;
+    TColumnText columnText(const TAnyValue& value) const;
+    // Stores an edited description in the value of the grid column and in the record; false
+    // when the record has no description at that position (the value keeps the text).
+    bool setDescription(int column, const std::string& text);
+
+    const std::vector<std::unique_ptr<TAnyValue>>& values() const { return values_; }
+    // The value of grid column k (value k - 1), or null for the title column and beyond.
+    TAnyValue* valueAt(int column) const;
+    const std::vector<TGraphPage>& graphPages() const { return pages_; }
+    const std::vector<TDroppedValue>& droppedValues() const { return dropped_; }
+    TVerdimetRecord10a& record() const { return *record_; }
+    bool gpsVisible() const { return gpsVisible_; }
+
+    // Hooks for the view. onWalkStart and onWalkEnd bracket every walk (the grid widens once
+    // and takes its final size after); onValueAdded follows a value into the list; onGraph
+    // draws a measured value's transient as planned, and a failure there drops the value.
+    std::function<void()> onWalkStart;
+    std::function<void(TAnyValue&)> onValueAdded;
+    std::function<void(TMeasureValue&, const TGraphPlan&)> onGraph;
+    std::function<void()> onWalkEnd;
+    // Where formula documents come from: the process-wide formula library unless replaced.
+    TFormulaLookup formulas;
+
+  private:
+    void walk(TVmData& image);
+    void flush();
+    void add(std::unique_ptr<TAnyValue> value);
+    // Decodes the transient, computes the results and plans the graph; raises on any failure.
+    void completeMeasurement(TMeasureValue& value);
+    TGraphPlan planGraph(const TMeasureValue& value);
+
+    void handleProtocol(const TProtocol* protocol);
+    void handleData(uint8_t tag, const uint8_t* bytes, int length);
+    void handleFloat(uint8_t tag, float value);
+    void handleALAI(uint8_t tag, int value);
+
+    ko::TRef<TVerdimetRecord10a> record_;
+    const TGeneralSettings& settings_;
+    const bool gpsVisible_;
+    std::vector<std::unique_ptr<TAnyValue>> values_;
+    std::unique_ptr<TMeasureValue> pending_;
+    TPackedTime currentTime_ = 0;
+    std::vector<TGraphPage> pages_;
+    int currentPage_ = -1;
+    std::vector<TDroppedValue> dropped_;
+};
+
+// The formula documents the process-wide formula library holds for a value's chain.
+void libraryFormulas(TMeasureValue& value, TMeasureValue::TFormulaQueue& queue);
+
+}  // namespace verdimet
