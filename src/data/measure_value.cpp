@@ -106,31 +106,21 @@ void TMeasureValue::parseData(bool inverted) {
 
     TProtocolParser parser(&protocol);
     for (int code; (code = parser.next()) != -1;) {
-        switch (code) {
-            case 3:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 8:
-            case 14:
-            case 15:
-            case 19:
-            case 255:
+        const TCommandKind kind = commandKind(code);
+        switch (kind) {
+            case TCommandKind::other:
                 break;
-            case 12:
+            case TCommandKind::delay:
                 t += parser.p1;
                 break;
-            case 9:
-            case 17: {
+            case TCommandKind::ft: {
                 const int32_t x = reader.read();
                 const int32_t y = reader.read();
                 append(t, x - y);
                 t += kFtStep;
                 break;
             }
-            case 10:
-            case 18: {
+            case TCommandKind::qy: {
                 const int32_t a = reader.read(), b = reader.read();
                 const int32_t c = reader.read(), d = reader.read();
                 append(t, a - b);
@@ -138,8 +128,7 @@ void TMeasureValue::parseData(bool inverted) {
                 t += kQyStep;
                 break;
             }
-            case 13:
-            case 16: {
+            case TCommandKind::series: {
                 const int64_t period = parser.p3;
                 t += period;
                 for (int i = 0; i < parser.p4; ++i) {
@@ -156,7 +145,8 @@ void TMeasureValue::parseData(bool inverted) {
             default:
                 ko::raiseError("TMeasureValue::parseData() -> unknown command %d", code);
         }
-        if (code == 9 || code == 10 || code == 13 || code == 16 || code == 17 || code == 18)
+        // Only commands that read data move on to the next block.
+        if (kind == TCommandKind::ft || kind == TCommandKind::qy || kind == TCommandKind::series)
             reader.switchIfDone();
     }
 }

@@ -121,34 +121,39 @@ int TProtocolParser::next() {
     return code;
 }
 
+TCommandKind commandKind(int code) {
+    switch (code) {
+        case 9:
+        case 17:
+            return TCommandKind::ft;
+        case 10:
+        case 18:
+            return TCommandKind::qy;
+        case 12:
+            return TCommandKind::delay;
+        case 13:
+        case 16:
+            return TCommandKind::series;
+        default:
+            return commandParameterCount(code) < 0 ? TCommandKind::invalid : TCommandKind::other;
+    }
+}
+
 bool compare(const TProtocol& a, const TProtocol& b) {
     TProtocolParser pa(&a), pb(&b);
     for (;;) {
-        int code = pa.next();
+        const int code = pa.next();
         if (code != pb.next()) return false;
-        switch (code) {
-            case -1:
-                return true;
-            case 3:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 8:
-            case 9:
-            case 10:
-            case 14:
-            case 15:
-            case 17:
-            case 18:
-            case 19:
-            case 255:
-                break;
-            case 12:
+        if (code == -1) return true;
+        switch (commandKind(code)) {
+            case TCommandKind::other:
+            case TCommandKind::ft:
+            case TCommandKind::qy:
+                break;  // the code alone decides
+            case TCommandKind::delay:
                 if (pa.p1 != pb.p1) return false;
                 break;
-            case 13:
-            case 16:
+            case TCommandKind::series:  // the two trailing bytes do not count
                 if (pa.p1 != pb.p1 || pa.p2 != pb.p2 || pa.p3 != pb.p3 || pa.p4 != pb.p4)
                     return false;
                 break;

@@ -67,6 +67,11 @@ class TProtocolParser : public virtual ko::TBase {
 // Number of parameter bytes that follow a command code, or -1 for an invalid code.
 int commandParameterCount(int code);
 
+// What a command does for the measurement: switch lights and the like, take one FT pair, two
+// QY pairs, wait, or sample a series.
+enum class TCommandKind { other, ft, qy, delay, series, invalid };
+TCommandKind commandKind(int code);
+
 // Whether two protocols are the same protocol: same commands, same delays, same sampling.
 bool compare(const TProtocol& a, const TProtocol& b);
 
