@@ -19,4 +19,12 @@ TViewKind viewKindFor(const TVmData& record) {
     return TViewKind::none;
 }
 
+TDocumentPlan planDocument(TVmData* record, TDocumentCounter& counter) {
+    TDocumentPlan plan;
+    plan.record = convertRecord(record);
+    plan.kind = viewKindFor(*plan.record);
+    if (plan.kind != TViewKind::none) plan.caption = counter.nextName();
+    return plan;
+}
+
 }  // namespace verdimet

@@ -27,4 +27,15 @@ class TDocumentCounter {
     int count_ = 0;
 };
 
+// What opening a record as a document decides before a view is built.
+struct TDocumentPlan {
+    ko::TRef<TVmData> record;  // the record the document shows: converted when it was older
+    TViewKind kind = TViewKind::none;
+    std::string caption;  // "Untitled - N"; empty when there is no view
+};
+
+// Converts the record, picks its view and names the document, consuming a number only when
+// there is a view. The caller keeps its own reference to the record it passed.
+TDocumentPlan planDocument(TVmData* record, TDocumentCounter& counter);
+
 }  // namespace verdimet

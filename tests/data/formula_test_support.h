@@ -42,14 +42,23 @@ inline std::vector<uint8_t> wideBlock(const std::vector<int32_t>& readings) {
     return bytes;
 }
 
-// A measured value of the protocol with those readings, decoded into its transient.
-inline std::unique_ptr<verdimet::TMeasureValue> measured(
+// A measured value of the protocol holding those readings, not yet decoded; with a previous
+// value it continues that one's measurement (a protocol chain).
+inline std::unique_ptr<verdimet::TMeasureValue> withReadings(
     const verdimet::TProtocol& protocol, const std::vector<int32_t>& readings,
     std::unique_ptr<verdimet::TMeasureValue> previous = nullptr) {
     auto value = previous ? std::make_unique<verdimet::TMeasureValue>(protocol, std::move(previous))
                           : std::make_unique<verdimet::TMeasureValue>(0, protocol);
     const std::vector<uint8_t> block = wideBlock(readings);
     value->addBlock(13, block.data(), int(block.size()));
+    return value;
+}
+
+// The same, decoded into its transient (the previous values' too).
+inline std::unique_ptr<verdimet::TMeasureValue> measured(
+    const verdimet::TProtocol& protocol, const std::vector<int32_t>& readings,
+    std::unique_ptr<verdimet::TMeasureValue> previous = nullptr) {
+    auto value = withReadings(protocol, readings, std::move(previous));
     value->parseData(false);
     return value;
 }
