@@ -2,7 +2,8 @@
 // with readings chosen so that every phase is told apart, against values worked out by hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,32 @@ void addFt(std::vector<int32_t>& readings, int32_t a) {
     readings.insert(readings.end(), {a, 0});
 }
 
+// Phases 1 .. count of a program, each a QY step giving Ft = ft(k) and Fm' = fm(k), after an
+// FT flash when the program has one; their results are named with the tag and k ("Ft_L3").
+struct Phases {
+    const char* tag;
+    int count;
+    bool flash;
+    std::function<int32_t(int)> ft, fm;
+};
+
+void addPhases(std::vector<int32_t>& readings, const Phases& phases) {
+    for (int k = 1; k <= phases.count; ++k) {
+        if (phases.flash) addFt(readings, 700 + k);  // not used by the formulas
+        addQy(readings, phases.ft(k), phases.fm(k));
+    }
+}
+
+// Every phase's readings come from its own QY step, and no phase follows the last.
+void expectPhases(const TMeasureValue& value, const Phases& phases) {
+    const std::string ft = std::string("Ft_") + phases.tag, fm = std::string("Fm'_") + phases.tag;
+    for (int k = 1; k <= phases.count; ++k) {
+        EXPECT_EQ(resultOf(value, ft + std::to_string(k)), phases.ft(k)) << phases.tag << k;
+        EXPECT_EQ(resultOf(value, fm + std::to_string(k)), phases.fm(k)) << phases.tag << k;
+    }
+    EXPECT_FALSE(resultOf(value, ft + std::to_string(phases.count + 1))) << phases.tag;
+}
+
 std::vector<std::string> namesStartingWith(const TMeasureValue& value, const std::string& prefix) {
     std::vector<std::string> names;
     for (const auto& result : value.results)
@@ -34,36 +61,24 @@ std::vector<std::string> namesStartingWith(const TMeasureValue& value, const std
 
 TEST(ProtocolFormulasTest, QuenchingPhasesAreIndexedGroupsOverTheirTimes) {
     auto library = formula_testing::shippedLibrary();
-    // Dark Fo 500 and Fm 2500; light phase k: FT flash, then Ft 1000 + 10k and Fm' 2000 - 100k;
-    // recovery step k: Ft 520 + k and Fm' 2000 + 100k.
+    // Dark Fo 500 and Fm 2500, six light phases, four recovery steps in the dark.
+    const Phases light{"L", 6, true, [](int k) { return 1000 + 10 * k; },
+                       [](int k) { return 2000 - 100 * k; }};
+    const Phases recovery{"D", 4, false, [](int k) { return 520 + k; },
+                          [](int k) { return 2000 + 100 * k; }};
     std::vector<int32_t> readings;
     addQy(readings, 500, 2500);
-    for (int k = 1; k <= 6; ++k) {
-        addFt(readings, 900 + k);
-        addQy(readings, 1000 + 10 * k, 2000 - 100 * k);
-    }
-    for (int k = 1; k <= 4; ++k)
-        addQy(readings, 520 + k, 2000 + 100 * k);
+    addPhases(readings, light);
+    addPhases(readings, recovery);
     auto value =
         formula_testing::measured(formula_testing::shippedProgram(*library, "NPQ1"), readings);
     formula_testing::computeWith(*library, *value);
 
+    expectPhases(*value, light);
+    expectPhases(*value, recovery);
     EXPECT_EQ(namesStartingWith(*value, "QY_"),
               (std::vector<std::string>{"QY_L1", "QY_L2", "QY_L3", "QY_L4", "QY_L5", "QY_L6",
                                         "QY_D1", "QY_D2", "QY_D3", "QY_D4"}));
-    for (int k = 1; k <= 6; ++k) {
-        const std::string n = std::to_string(k);
-        EXPECT_EQ(resultOf(*value, "Ft_L" + n), 1000 + 10 * k) << k;
-        EXPECT_EQ(resultOf(*value, "Fm'_L" + n), 2000 - 100 * k) << k;
-    }
-    for (int k = 1; k <= 4; ++k) {
-        const std::string n = std::to_string(k);
-        EXPECT_EQ(resultOf(*value, "Ft_D" + n), 520 + k) << k;
-        EXPECT_EQ(resultOf(*value, "Fm'_D" + n), 2000 + 100 * k) << k;
-    }
-    EXPECT_FALSE(resultOf(*value, "Ft_L7"));
-    EXPECT_FALSE(resultOf(*value, "Ft_D5"));
-
     // Phase 1: Ft 1010, Fm' 1900; Fo' = 500/(0.8 + 500/1900) = 47500/101.
     // Phase 6: Ft 1060, Fm' 1400; Fo' = 500/(0.8 + 500/1400) = 35000/81.
     const double fo1 = 47500.0 / 101, fo6 = 35000.0 / 81;
@@ -90,41 +105,24 @@ TEST(ProtocolFormulasTest, QuenchingPhasesAreIndexedGroupsOverTheirTimes) {
                               {"QY_D4", 1876.0 / 2400},
                               {"NPQ_D4", 100.0 / 2400},
                           });
-    // The times are helpers, not results to show.
-    std::vector<std::string> hidden, helpers;
-    for (const auto& result : value->results) {
-        if (!result.visible) hidden.push_back(result.name);
-    }
-    for (const char* series : {"T", "R"})
-        for (int k = 1; k <= (series[0] == 'T' ? 6 : 4); ++k)
-            helpers.push_back(series + std::to_string(k));
-    for (const char* phase : {"tFm'_L", "tFm'_D"})
-        for (int k = 1; k <= (phase[5] == 'L' ? 6 : 4); ++k)
-            helpers.push_back(phase + std::to_string(k));
-    std::sort(hidden.begin(), hidden.end());
-    std::sort(helpers.begin(), helpers.end());
-    EXPECT_EQ(hidden, helpers);
+    // The times are helpers, not results to show; everything else is shown.
+    const std::regex helper("[TR][0-9]+|tFm'_[LD][0-9]+");
+    for (const auto& result : value->results)
+        EXPECT_EQ(result.visible, !std::regex_match(result.name, helper)) << result.name;
 }
 
 TEST(ProtocolFormulasTest, LightCurveStepsGiveYieldsAndRelativeElectronTransport) {
     auto library = formula_testing::shippedLibrary();
-    // Dark Fo 400 and Fm 2000; step k: FT flash, then Ft 600 + 50k and Fm' 1900 - 100k.
+    // Dark Fo 400 and Fm 2000, seven steps of rising light.
+    const Phases steps{"L", 7, true, [](int k) { return 600 + 50 * k; },
+                       [](int k) { return 1900 - 100 * k; }};
     std::vector<int32_t> readings;
     addQy(readings, 400, 2000);
-    for (int k = 1; k <= 7; ++k) {
-        addFt(readings, 700 + k);
-        addQy(readings, 600 + 50 * k, 1900 - 100 * k);
-    }
+    addPhases(readings, steps);
     auto value =
         formula_testing::measured(formula_testing::shippedProgram(*library, "LC1"), readings);
     formula_testing::computeWith(*library, *value);
-
-    for (int k = 1; k <= 7; ++k) {
-        const std::string n = std::to_string(k);
-        EXPECT_EQ(resultOf(*value, "Ft_L" + n), 600 + 50 * k) << k;
-        EXPECT_EQ(resultOf(*value, "Fm'_L" + n), 1900 - 100 * k) << k;
-    }
-    EXPECT_FALSE(resultOf(*value, "Ft_L8"));
+    expectPhases(*value, steps);
     // Step 1 under 16 of 255 of the red light, step 7 under all of it.
     expectResults(*value, {
                               {"Fv/Fm", 0.8},
