@@ -1,4 +1,5 @@
-// The sub-commands of verdimet-cli; each returns the process exit status.
+// The offline sub-commands of verdimet-cli. Each returns the process exit status; failures are
+// raised as ko::Exception and reported by main as one line.
 #pragma once
 
 #include <string>
@@ -7,9 +8,44 @@ namespace verdimet::cli {
 
 struct DecodeOptions {
     std::string file;
-    bool image = false;  // the file is a raw memory image, not a data file
+    bool image = false;    // the file is a raw memory image, taken as a format-14 download
+    bool json = false;     // one JSON object instead of the table
+    bool samples = false;  // also every measured transient
+};
+
+struct ExportOptions {
+    std::string file;
+    std::string output;
+    bool sourceData = false;
+    bool computedValues = false;
+    bool description = false;
+    bool gps = false;
+    int selected = -1;  // the grid column of "Selected Only"; -1: every value
+    bool ft = false;    // the legacy export's boxes
+    bool qy = false;
+};
+
+struct ConvertOptions {
+    std::string file;
+    std::string output;
+};
+
+struct ImageOptions {
+    std::string image;
+    std::string output;
+    int format = 14;
+};
+
+struct AttachGpsOptions {
+    std::string file;
+    std::string gpsLog;
+    std::string output;
 };
 
 int runDecode(const DecodeOptions& options);
+int runExport(const ExportOptions& options);
+int runConvert(const ConvertOptions& options);
+int runImage(const ImageOptions& options);
+int runAttachGps(const AttachGpsOptions& options);
 
 }  // namespace verdimet::cli

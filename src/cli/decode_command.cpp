@@ -1,68 +1,221 @@
+// decode: every value of a document, as a table for a person or as one JSON object.
+#include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "data/vmdata.h"
-#include "foundation/base.h"
-#include "foundation/fstream.h"
+#include "cli/document.h"
+#include "cli/terminal_text.h"
 #include "foundation/log.h"
-#include "foundation/storable.h"
 
 namespace verdimet::cli {
 
 namespace {
 
-// Prints one line per entry of the image, in image order.
-void printEntries(TVmData& image) {
+using Json = nlohmann::ordered_json;
+
+// One labelled line of a value's cell: the label, the figure as drawn, and its number.
+struct Reading {
+    std::string label, text;
+    double number;
+};
+
+// A value as both outputs show it; every text in UTF-8.
+struct ValueSummary {
     int index = 0;
-    std::string time = "-";
-    auto line = [&](const std::string& what) {
-        std::printf("%5d  %-22s %s\n", ++index, time.c_str(), what.c_str());
-    };
-    TVmDataEvent sink;
-    sink.onTime = [&](const TPackedTime* t) { time = timeText(*t); };
-    sink.onFo = [&](int a, int b) { line(ko::formatText("Fo      %d %d", a, b)); };
-    sink.onFt = [&](int a, int b) { line(ko::formatText("Ft      %d %d", a, b)); };
-    sink.onQY = [&](int a, int b, int c, int d) {
-        line(ko::formatText("QY      %d %d %d %d", a, b, c, d));
-    };
-    sink.onProtocol = [&](const TProtocol* p) {
-        line(ko::formatText("protocol %s (%d program bytes)", p->displayName().c_str(),
-                            p->length()));
-    };
-    sink.onData = [&](uint8_t tag, const uint8_t*, int n) {
-        line(ko::formatText("data    tag %d, %d bytes", tag, n));
-    };
-    sink.onPRI = [&](int a, int b) { line(ko::formatText("PRI     %d %d", a, b)); };
-    sink.onNDVI = [&](int a, int b) { line(ko::formatText("NDVI    %d %d", a, b)); };
-    sink.onMURPI = [&](int a, int b, int c, int d) {
-        line(ko::formatText("MURPI   %d %d %d %d", a, b, c, d));
-    };
-    sink.onOD = [&](uint8_t tag, int a, int b, int c) {
-        line(ko::formatText("OD%d    %d %d %d", tag, a, b, c));
-    };
-    sink.onN = [&](uint8_t kind, float v) { line(ko::formatText("N       kind %d %g", kind, v)); };
-    sink.onFloat = [&](uint8_t tag, float v) { line(ko::formatText("float%d %g", tag, v)); };
-    sink.onPAR = [&](int v) { line(ko::formatText("PAR     %d", v)); };
-    sink.onALAI = [&](uint8_t tag, int v) { line(ko::formatText("ALAI%d  %d", tag, v)); };
-    sink.onBWI = [&](uint8_t code, int a, int b, int c) {
-        line(ko::formatText("BWI     code %d: %d %d %d", code, a, b, c));
-    };
-    image.parse(sink);
+    std::string kind, title, time, gps, description, text, error;
+    std::vector<Reading> readings;
+    const TMeasureValue* measurement = nullptr;
+};
+
+ValueSummary summarize(const TRecordWalk& walk, const TAnyValue& value) {
+    const TColumnText column = walk.columnText(value);
+    ValueSummary s;
+    s.index = value.index;
+    s.kind = ko::className(typeid(value));
+    s.title = latin1ToUtf8(column.id);
+    s.time = column.time;
+    s.gps = latin1ToUtf8(column.gps);
+    s.description = latin1ToUtf8(value.description);
+    s.measurement = dynamic_cast<const TMeasureValue*>(&value);
+    try {
+        const TCellContent cell = value.cellContent();
+        s.text = latin1ToUtf8(cell.bigText());
+        for (const TCellItem& item : cell.items)
+            if (item.kind == TCellItem::reading || item.kind == TCellItem::result ||
+                item.kind == TCellItem::split)
+                s.readings.push_back(
+                    {latin1ToUtf8(item.label), latin1ToUtf8(item.text), item.number});
+    } catch (const ko::Exception& e) {
+        // A nitrogen reading without its calibration cannot show its cell.
+        s.error = e.what();
+    }
+    return s;
+}
+
+ValueSummary summarize(const TLegacyItem& item, int index) {
+    ValueSummary s;
+    s.index = index;
+    s.kind = "TLegacyItem";
+    s.title = item.kind == TLegacyItem::ft ? "Ft" : "QY";
+    s.text = item.kind == TLegacyItem::ft ? item.ftText() : item.qyText();
+    return s;
+}
+
+std::vector<ValueSummary> summaries(const TDocument& document) {
+    std::vector<ValueSummary> out;
+    if (document.walk) {
+        for (const auto& value : document.walk->values())
+            out.push_back(summarize(*document.walk, *value));
+    } else {
+        for (size_t i = 0; i < document.legacyItems.size(); ++i)
+            out.push_back(summarize(document.legacyItems[i], int(i) + 1));
+    }
+    return out;
+}
+
+std::string notesOf(const TDocument& document) {
+    auto* record = dynamic_cast<TVerdimetRecord10a*>(document.record.get());
+    return record ? latin1ToUtf8(record->notes) : std::string();
+}
+
+// ---- JSON
+
+Json number(double value) {
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
+Json measurementJson(const TMeasureValue& m, bool withSamples) {
+    Json j;
+    j["protocol"] = latin1ToUtf8(m.protocol.displayName());
+    j["samples"] = m.samples.size();
+    Json results = Json::array();
+    for (const TMeasureValue::TNumInfo& r : m.results)
+        results.push_back({{"name", latin1ToUtf8(r.name)},
+                           {"value", number(r.value)},
+                           {"visible", r.visible},
+                           {"accuracy", r.accuracy}});
+    j["results"] = results;
+    if (withSamples) {
+        Json transient = Json::array();
+        for (size_t i = 0; i < m.samples.size(); ++i)
+            transient.push_back({m.times[i], m.samples[i]});
+        j["transient"] = transient;
+    }
+    return j;
+}
+
+void printJson(const TDocument& document, const DecodeOptions& options) {
+    Json values = Json::array();
+    for (const ValueSummary& s : summaries(document)) {
+        Json readings = Json::object();
+        for (const Reading& r : s.readings)
+            readings[r.label] = number(r.number);
+        Json v = {{"index", s.index}, {"kind", s.kind},      {"title", s.title},
+                  {"time", s.time},   {"gps", s.gps},        {"description", s.description},
+                  {"text", s.text},   {"readings", readings}};
+        if (!s.error.empty()) v["error"] = s.error;
+        if (s.measurement) v.update(measurementJson(*s.measurement, options.samples));
+        values.push_back(v);
+    }
+    const Json out = {
+        {"class", document.storedClass}, {"notes", notesOf(document)}, {"values", values}};
+    std::cout << out.dump(2) << "\n";
+}
+
+// ---- the table
+
+constexpr int kIndexWidth = 4;
+constexpr int kTimeWidth = 22;
+constexpr int kTitleWidth = 18;
+constexpr int kLineWidth = 100;
+const std::string kIndent(kIndexWidth + 2, ' ');
+
+// Items joined by two blanks, wrapped into indented lines.
+void printWrapped(const std::vector<std::string>& items) {
+    std::string line;
+    for (const std::string& item : items) {
+        if (!line.empty() && displayWidth(line) + 2 + displayWidth(item) > kLineWidth) {
+            std::cout << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? kIndent : "  ") + item;
+    }
+    if (!line.empty()) std::cout << line << "\n";
+}
+
+void printValue(const ValueSummary& s, bool withSamples) {
+    std::string figure = s.text;
+    if (s.measurement && figure.empty()) {
+        const size_t count = s.measurement->samples.size();
+        figure = std::to_string(count) + (count == 1 ? " sample" : " samples");
+    }
+    std::string index = std::to_string(s.index);
+    std::cout << std::string(size_t(std::max(0, kIndexWidth - int(index.size()))), ' ') << index
+              << "  " << padded(s.time, kTimeWidth) << padded(s.title, kTitleWidth) << figure
+              << "\n";
+
+    std::vector<std::string> readings;
+    for (const Reading& r : s.readings)
+        readings.push_back(r.label + " " + r.text);
+    printWrapped(readings);
+    if (s.measurement && s.measurement->previous) {
+        std::string chain;
+        for (auto* m = s.measurement; m; m = m->previous.get())
+            chain = latin1ToUtf8(m->protocol.displayName()) + (chain.empty() ? "" : " -> ") + chain;
+        std::cout << kIndent << "chain: " << chain << "\n";
+    }
+    if (!s.gps.empty()) {
+        std::string gps = s.gps;
+        for (size_t at; (at = gps.find('\n')) != std::string::npos;)
+            gps.replace(at, 1, "  ");
+        std::cout << kIndent << "GPS: " << gps << "\n";
+    }
+    if (!s.description.empty()) std::cout << kIndent << "Description: " << s.description << "\n";
+    if (!s.error.empty()) std::cout << kIndent << "Error: " << s.error << "\n";
+    if (withSamples && s.measurement) {
+        std::vector<std::string> points;
+        const TMeasureValue& m = *s.measurement;
+        for (size_t i = 0; i < m.samples.size(); ++i)
+            points.push_back(std::to_string(m.times[i]) + ":" + std::to_string(m.samples[i]));
+        if (!points.empty()) std::cout << kIndent << "transient (time in us:value):\n";
+        printWrapped(points);
+    }
+}
+
+void printTable(const TDocument& document, const DecodeOptions& options) {
+    const std::vector<ValueSummary> values = summaries(document);
+    std::cout << document.storedClass;
+    if (document.record->className() != document.storedClass)
+        std::cout << " (opened as " << document.record->className() << ")";
+    std::cout << ", " << values.size() << (document.walk ? " values" : " items") << "\n";
+    if (!values.empty())
+        std::cout << padded(std::string(kIndexWidth - 1, ' ') + "#", kIndexWidth + 2)
+                  << padded("Time", kTimeWidth) << padded("Title", kTitleWidth) << "Value\n";
+    for (const ValueSummary& s : values)
+        printValue(s, options.samples);
+    const std::string notes = notesOf(document);
+    if (!notes.empty()) std::cout << "Notes:\n" << notes << "\n";
 }
 
 }  // namespace
 
 int runDecode(const DecodeOptions& options) {
-    ko::TFStream in(options.file, "r");
-    if (options.image) {
-        std::vector<uint8_t> bytes(size_t(in.size()));
-        in.read(bytes.data(), int(bytes.size()));
-        TVmData image(std::move(bytes));
-        printEntries(image);
-        return 0;
-    }
-    auto object = ko::TRef<ko::TBase>::adopt(ko::loadObject(in));
-    printEntries(*object->as<TVmData>());
+    TDocument document =
+        options.image
+            ? openRecord(createRecordForFormat(14, readImageFile(options.file), nullptr), "")
+            : openDataFile(options.file);
+    if (document.walk)
+        for (const TDroppedValue& dropped : document.walk->droppedValues())
+            std::fprintf(stderr,
+                         "verdimet-cli: warning: the %s measurement of %s was left out: %s\n",
+                         latin1ToUtf8(dropped.title).c_str(), timeText(dropped.time).c_str(),
+                         latin1ToUtf8(dropped.error).c_str());
+    if (options.json)
+        printJson(document, options);
+    else
+        printTable(document, options);
     return 0;
 }
 

@@ -2,10 +2,52 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <cstdio>
+#include <functional>
+#include <limits>
 
 #include "cli/commands.h"
+#include "data/formula_list.h"
+#include "data/records.h"
 #include "foundation/factory.h"
 #include "foundation/log.h"
+#include "numerix/library.h"
+
+namespace {
+
+using namespace verdimet::cli;
+
+// Starts the program's services in the desktop program's order, runs the command, and stops
+// them in reverse, the log last. Any failure is one line on stderr and status 1.
+int runCommand(const std::string& logFile, const std::string& configDir,
+               const std::function<int()>& command) {
+    std::setlocale(LC_NUMERIC, "C");  // numbers always use the full stop
+    if (!ko::logOpen(logFile.c_str()))
+        std::fprintf(stderr,
+                     "verdimet-cli: warning: cannot write the log file '%s'; name another with "
+                     "--log FILE\n",
+                     logFile.c_str());
+    int status = 1;
+    bool factory = false;
+    try {
+        ko::numerixSelfTest();
+        factory = ko::initFactory();
+        verdimet::registerRecordClasses();
+        verdimet::TFormulaList formulas;
+        // Without a configuration every protocol is unknown and measurements have no results,
+        // as in the desktop program.
+        const std::string folder = verdimet::findConfigFolder(configDir);
+        if (!folder.empty()) formulas.load(verdimet::catalogueFile(folder));
+        status = command();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "verdimet-cli: %s\n", e.what());
+        status = 1;
+    }
+    if (factory) ko::doneFactory();
+    ko::logClose();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Verdimet command line: decode, export and convert instrument data"};
@@ -15,10 +57,52 @@ int main(int argc, char** argv) {
     app.add_option("--log", logFile, "Diagnostic log file")->capture_default_str();
     app.add_option("--config", configDir, "Folder holding config/ and protocols/");
 
-    verdimet::cli::DecodeOptions decode;
+    DecodeOptions decode;
     CLI::App* decodeCommand = app.add_subcommand("decode", "Print every value of a data file");
     decodeCommand->add_option("FILE", decode.file, "Data file (or memory image)")->required();
-    decodeCommand->add_flag("--image", decode.image, "FILE is a raw memory image");
+    decodeCommand->add_flag("--image", decode.image,
+                            "FILE is a raw memory image, taken as a format-14 download");
+    decodeCommand->add_flag("--json", decode.json, "Print one JSON object");
+    decodeCommand->add_flag("--samples", decode.samples, "Also print every measured transient");
+
+    ExportOptions exportOptions;
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "Write the text export as the export dialog would");
+    exportCommand->add_option("FILE", exportOptions.file, "Data file")->required();
+    exportCommand->add_option("-o", exportOptions.output, "Export file to write")->required();
+    exportCommand->add_flag("--source-data", exportOptions.sourceData, "Source Data columns");
+    exportCommand->add_flag("--computed-values", exportOptions.computedValues,
+                            "Computed Values columns");
+    exportCommand->add_flag("--description", exportOptions.description, "Description column");
+    exportCommand->add_flag("--gps", exportOptions.gps, "GPS column");
+    exportCommand
+        ->add_option("--selected", exportOptions.selected,
+                     "Selected Only: the value in grid column N (1 is the first value)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    exportCommand->add_flag("--ft", exportOptions.ft, "Oldest records: the Ft lines");
+    exportCommand->add_flag("--qy", exportOptions.qy, "Oldest records: the QY lines");
+
+    ConvertOptions convert;
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert", "Open a data file as the program does (older versions converted) and save it");
+    convertCommand->add_option("FILE", convert.file, "Data file")->required();
+    convertCommand->add_option("-o", convert.output, "Data file to write")->required();
+
+    ImageOptions image;
+    CLI::App* imageCommand =
+        app.add_subcommand("image", "Save the record a download of a memory image would give");
+    imageCommand->add_option("IMAGE", image.image, "Raw memory image")->required();
+    imageCommand->add_option("-o", image.output, "Data file to write")->required();
+    imageCommand->add_option("--format", image.format, "The instrument's image format")
+        ->check(CLI::Range(10, 14))
+        ->capture_default_str();
+
+    AttachGpsOptions attach;
+    CLI::App* attachCommand =
+        app.add_subcommand("attach-gps", "Give the values the positions of a GPS logger file");
+    attachCommand->add_option("FILE", attach.file, "Data file")->required();
+    attachCommand->add_option("GPSLOG", attach.gpsLog, "GPS logger file")->required();
+    attachCommand->add_option("-o", attach.output, "Data file to write")->required();
 
     try {
         app.parse(argc, argv);
@@ -26,17 +110,11 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
-    std::setlocale(LC_NUMERIC, "C");  // numbers always use the full stop
-    ko::logOpen(logFile.c_str());
-    ko::initFactory();
-    int status = 1;
-    try {
-        if (*decodeCommand) status = verdimet::cli::runDecode(decode);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "verdimet-cli: %s\n", e.what());
-        status = 1;
-    }
-    ko::doneFactory();
-    ko::logClose();
-    return status;
+    std::function<int()> command;
+    if (*decodeCommand) command = [&] { return runDecode(decode); };
+    if (*exportCommand) command = [&] { return runExport(exportOptions); };
+    if (*convertCommand) command = [&] { return runConvert(convert); };
+    if (*imageCommand) command = [&] { return runImage(image); };
+    if (*attachCommand) command = [&] { return runAttachGps(attach); };
+    return runCommand(logFile, configDir, command);
 }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "data/formula_list.h"
 #include "data/image_builder.h"
+#include "data/one_protocol_config.h"
 #include "foundation/fstream.h"
 #include "support/test_support.h"
 
@@ -15,7 +14,7 @@ using testing_support::ImageBuilder;
 using testing_support::readFile;
 using testing_support::seriesProgram;
 using testing_support::TempDir;
-using testing_support::writeFile;
+using testing_support::writeOneProtocolConfig;
 
 namespace verdimet {
 namespace {
@@ -427,16 +426,8 @@ TEST_F(RecordWalkTest, EditedDescriptionsReachTheRecord) {
 
 // The formula library: the chain's known documents are used, an unknown program is kept.
 TEST_F(RecordWalkTest, MeasurementsAreComputedWithTheLibrarysFormulas) {
-    std::filesystem::create_directories("config");
-    std::filesystem::create_directories("protocols");
-    writeFile("config/protocols.xml",
-              "<?xml version=\"1.0\"?><PROTOCOLS>"
-              "<P name=\"KNOWN\" numerix=\"known.xml\" binary=\"known.pbin\"/></PROTOCOLS>");
-    writeFile("protocols/known.xml",
-              "<?xml version=\"1.0\"?><NUMERIX><G type=\"none\">"
-              "<FORMULA var=\"Peak\" term=\"F{11}\"/></G></NUMERIX>");
     const Bytes known = seriesProgram(1);
-    writeFile("protocols/known.pbin", std::string(known.begin(), known.end()));
+    writeOneProtocolConfig(".", "KNOWN", known, "<FORMULA var=\"Peak\" term=\"F{11}\"/>");
     const Bytes unknown = {9, 0, 0};
 
     TFormulaList library;

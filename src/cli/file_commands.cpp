@@ -1,0 +1,97 @@
+// export, convert, image and attach-gps: the desktop program's file commands without a window.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/document.h"
+#include "data/export_file.h"
+#include "foundation/fstream.h"
+#include "foundation/log.h"
+
+namespace verdimet::cli {
+
+namespace {
+
+// Messages of the desktop program's "Attach GPS File".
+constexpr const char* kNoGpsFile = "Can not find file with GPS information";
+constexpr const char* kEmptyGpsFile = "GPS file with information is Empty";
+constexpr const char* kNoGpsSection = "Can not find GPS section";
+
+void exportLegacy(const TDocument& document, const ExportOptions& options) {
+    if (options.sourceData || options.computedValues || options.description || options.gps ||
+        options.selected >= 0)
+        ko::raiseError(
+            "export -> '%s' holds an oldest-generation record, whose export takes only --ft "
+            "and --qy",
+            options.file.c_str());
+    TLegacyExportOptions boxes;
+    boxes.ft = options.ft;
+    boxes.qy = options.qy;
+    writeLegacyExportFile(options.output, document.caption, document.legacyItems, boxes);
+}
+
+void exportValues(const TDocument& document, const ExportOptions& options) {
+    if (options.ft || options.qy)
+        ko::raiseError(
+            "export -> --ft and --qy apply to oldest-generation records only; '%s' "
+            "holds a %s",
+            options.file.c_str(), document.storedClass.c_str());
+    uint8_t flags = 0;
+    if (options.selected >= 0) flags |= wfSelectedOnly;
+    if (options.sourceData) flags |= wfSourceData;
+    if (options.computedValues) flags |= wfComputedValues;
+    if (options.gps) flags |= wfGps;
+    if (options.description) flags |= wfDescription;
+    writeExportFile(options.output, document.caption, document.walk->values(), flags,
+                    options.selected);
+}
+
+}  // namespace
+
+int runExport(const ExportOptions& options) {
+    const TDocument document = openDataFile(options.file);
+    if (document.kind == TViewKind::legacy)
+        exportLegacy(document, options);
+    else
+        exportValues(document, options);
+    return 0;
+}
+
+int runConvert(const ConvertOptions& options) {
+    const TDocument document = openDataFile(options.file);
+    ko::saveTo(*document.record, options.output);
+    return 0;
+}
+
+int runImage(const ImageOptions& options) {
+    auto record = createRecordForFormat(options.format, readImageFile(options.image), nullptr);
+    if (!record) ko::raiseError("image -> no record is made for image format %d", options.format);
+    ko::saveTo(*record, options.output);
+    return 0;
+}
+
+int runAttachGps(const AttachGpsOptions& options) {
+    const TDocument document = openDataFile(options.file);
+    TGPSData log;
+    try {
+        ko::TFStream in(options.gpsLog, "r");
+        if (!log.readLogFile(in))
+            ko::raiseError("'%s' is no GPS logger file or holds a time that cannot be",
+                           options.gpsLog.c_str());
+    } catch (const ko::Exception& e) {
+        ko::raiseError("%s: %s", kNoGpsFile, e.what());
+    }
+    if (log.isEmpty()) ko::raiseError("%s: '%s'", kEmptyGpsFile, options.gpsLog.c_str());
+    if (!document.walk || !document.walk->attachGps(log))
+        ko::raiseError("%s: '%s' holds a %s, which keeps no GPS positions", kNoGpsSection,
+                       options.file.c_str(), document.storedClass.c_str());
+    ko::saveTo(*document.record, options.output);
+
+    int positioned = 0;
+    for (const auto& value : document.walk->values())
+        positioned += !value->gps.empty();
+    std::printf("GPS information added: %d of %d values have a position\n", positioned,
+                int(document.walk->values().size()));
+    return 0;
+}
+
+}  // namespace verdimet::cli

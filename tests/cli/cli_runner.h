@@ -1,0 +1,58 @@
+// Runs the built verdimet-cli in the current folder and collects its exit status and output.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's.
+inline CliRun runCli(const std::vector<std::string>& args) {
+    std::vector<std::string> words{VERDIMET_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables{"TZ=UTC"};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TZ=", 0) != 0) variables.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "cli-stdout.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "cli-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    CliRun run;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile("cli-stdout.txt");
+    run.err = readFile("cli-stderr.txt");
+    return run;
+}
+
+}  // namespace testing_support
