@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it on the sample the project ships.
+# Installs what is missing, builds the program and decodes the memory image the project ships
+# (samples/sample.img); arguments go to "decode", e.g. --json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
