@@ -1,6 +1,7 @@
 // decode: every value of a document, as a table for a person or as one JSON object.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -63,16 +64,18 @@ ValueSummary summarize(const TLegacyItem& item, int index) {
     return s;
 }
 
-std::vector<ValueSummary> summaries(const TDocument& document) {
-    std::vector<ValueSummary> out;
+void forEachValue(const TDocument& document, const std::function<void(const ValueSummary&)>& fn) {
     if (document.walk) {
         for (const auto& value : document.walk->values())
-            out.push_back(summarize(*document.walk, *value));
+            fn(summarize(*document.walk, *value));
     } else {
         for (size_t i = 0; i < document.legacyItems.size(); ++i)
-            out.push_back(summarize(document.legacyItems[i], int(i) + 1));
+            fn(summarize(document.legacyItems[i], int(i) + 1));
     }
-    return out;
+}
+
+size_t valueCount(const TDocument& document) {
+    return document.walk ? document.walk->values().size() : document.legacyItems.size();
 }
 
 std::string notesOf(const TDocument& document) {
@@ -106,22 +109,33 @@ Json measurementJson(const TMeasureValue& m, bool withSamples) {
     return j;
 }
 
+Json valueJson(const ValueSummary& s, bool withSamples) {
+    Json readings = Json::object();
+    for (const Reading& r : s.readings)
+        readings[r.label] = number(r.number);
+    Json v = {{"index", s.index}, {"kind", s.kind},      {"title", s.title},
+              {"time", s.time},   {"gps", s.gps},        {"description", s.description},
+              {"text", s.text},   {"readings", readings}};
+    if (!s.error.empty()) v["error"] = s.error;
+    if (s.measurement) v.update(measurementJson(*s.measurement, withSamples));
+    return v;
+}
+
+// Written value by value, laid out as one dump of the whole object would be, so that a large
+// record with its transients never sits in memory as one JSON tree.
 void printJson(const TDocument& document, const DecodeOptions& options) {
-    Json values = Json::array();
-    for (const ValueSummary& s : summaries(document)) {
-        Json readings = Json::object();
-        for (const Reading& r : s.readings)
-            readings[r.label] = number(r.number);
-        Json v = {{"index", s.index}, {"kind", s.kind},      {"title", s.title},
-                  {"time", s.time},   {"gps", s.gps},        {"description", s.description},
-                  {"text", s.text},   {"readings", readings}};
-        if (!s.error.empty()) v["error"] = s.error;
-        if (s.measurement) v.update(measurementJson(*s.measurement, options.samples));
-        values.push_back(v);
-    }
-    const Json out = {
-        {"class", document.storedClass}, {"notes", notesOf(document)}, {"values", values}};
-    std::cout << out.dump(2) << "\n";
+    std::string head = Json{{"class", document.storedClass}, {"notes", notesOf(document)}}.dump(2);
+    head.erase(head.size() - 2);  // the closing "\n}"
+    std::cout << head << ",\n  \"values\": [";
+    bool first = true;
+    forEachValue(document, [&](const ValueSummary& s) {
+        std::string item = valueJson(s, options.samples).dump(2);
+        for (size_t at = 0; (at = item.find('\n', at)) != std::string::npos; at += 5)
+            item.replace(at, 1, "\n    ");
+        std::cout << (first ? "\n    " : ",\n    ") << item;
+        first = false;
+    });
+    std::cout << (first ? "]" : "\n  ]") << "\n}\n";
 }
 
 // ---- the table
@@ -185,16 +199,15 @@ void printValue(const ValueSummary& s, bool withSamples) {
 }
 
 void printTable(const TDocument& document, const DecodeOptions& options) {
-    const std::vector<ValueSummary> values = summaries(document);
+    const size_t count = valueCount(document);
     std::cout << document.storedClass;
     if (document.record->className() != document.storedClass)
         std::cout << " (opened as " << document.record->className() << ")";
-    std::cout << ", " << values.size() << (document.walk ? " values" : " items") << "\n";
-    if (!values.empty())
+    std::cout << ", " << count << (document.walk ? " values" : " items") << "\n";
+    if (count > 0)
         std::cout << padded(std::string(kIndexWidth - 1, ' ') + "#", kIndexWidth + 2)
                   << padded("Time", kTimeWidth) << padded("Title", kTitleWidth) << "Value\n";
-    for (const ValueSummary& s : values)
-        printValue(s, options.samples);
+    forEachValue(document, [&](const ValueSummary& s) { printValue(s, options.samples); });
     const std::string notes = notesOf(document);
     if (!notes.empty()) std::cout << "Notes:\n" << notes << "\n";
 }

@@ -176,6 +176,11 @@ TEST_F(CliTest, DecodeTableAndImages) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     EXPECT_EQ(run.out.find("Twice"), std::string::npos);  // a hidden result
 
+    writeFile("empty.img", "");
+    const CliRun empty = cli({"decode", "--image", "empty.img", "--json"});
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(Json::parse(empty.out)["values"], Json::array());
+
     // A measurement whose protocol the configuration does not know still shows; its program
     // is kept for the catalogue.
     writeFile(
