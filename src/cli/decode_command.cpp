@@ -203,7 +203,9 @@ void printTable(const TDocument& document, const DecodeOptions& options) {
     std::cout << document.storedClass;
     if (document.record->className() != document.storedClass)
         std::cout << " (opened as " << document.record->className() << ")";
-    std::cout << ", " << count << (document.walk ? " values" : " items") << "\n";
+    const char* noun =
+        document.walk ? (count == 1 ? " value" : " values") : (count == 1 ? " item" : " items");
+    std::cout << ", " << count << noun << "\n";
     if (count > 0)
         std::cout << padded(std::string(kIndexWidth - 1, ' ') + "#", kIndexWidth + 2)
                   << padded("Time", kTimeWidth) << padded("Title", kTitleWidth) << "Value\n";

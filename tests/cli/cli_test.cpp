@@ -176,6 +176,21 @@ TEST_F(CliTest, DecodeTableAndImages) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     EXPECT_EQ(run.out.find("Twice"), std::string::npos);  // a hidden result
 
+    // A measurement that cannot be decoded is left out, and said so.
+    writeFile("bad.img", text(ImageBuilder()
+                                  .time(at(9, 0))
+                                  .protocol("BAD", {11})
+                                  .data(13, {0, 0, 0, 1})
+                                  .time(at(9, 1))
+                                  .fo(5, 1)
+                                  .bytes));
+    const CliRun bad = cli({"decode", "--image", "bad.img"});
+    ASSERT_EQ(bad.status, 0) << bad.err;
+    EXPECT_NE(bad.out.find("TVerdimetRecord14, 1 value\n"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.err,
+              "verdimet-cli: warning: the BAD measurement of 9:00:00  1.6.2020 was left out: "
+              "TProtocolParser::next() -> unknown CMD 11\n");
+
     writeFile("empty.img", "");
     const CliRun empty = cli({"decode", "--image", "empty.img", "--json"});
     ASSERT_EQ(empty.status, 0) << empty.err;
