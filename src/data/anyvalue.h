@@ -1,6 +1,7 @@
 // The root of every measured value shown in a record view's columns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "data/canvas.h"
@@ -17,6 +18,12 @@ enum WriteFlags : uint8_t {
     wfGps = 8,
     wfDescription = 16,
 };
+
+// The difference of two readings in the instrument's 32-bit arithmetic: the readings of the wide
+// entries span the whole range, and a difference beyond it wraps around.
+inline int32_t readingDifference(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 
 class TAnyValue {
   public:

@@ -116,15 +116,15 @@ void TMeasureValue::parseData(bool inverted) {
             case TCommandKind::ft: {
                 const int32_t x = reader.read();
                 const int32_t y = reader.read();
-                append(t, x - y);
+                append(t, readingDifference(x, y));
                 t += kFtStep;
                 break;
             }
             case TCommandKind::qy: {
                 const int32_t a = reader.read(), b = reader.read();
                 const int32_t c = reader.read(), d = reader.read();
-                append(t, a - b);
-                append(t + kQyFmDelay, c - d);
+                append(t, readingDifference(a, b));
+                append(t + kQyFmDelay, readingDifference(c, d));
                 t += kQyStep;
                 break;
             }
@@ -135,7 +135,7 @@ void TMeasureValue::parseData(bool inverted) {
                     const int64_t at = t;
                     t += period;
                     int32_t v = reader.read();
-                    if (inverted) v = 4095 - v;
+                    if (inverted) v = readingDifference(4095, v);
                     append(at, v);
                 }
                 t += kSeriesTail;
@@ -214,7 +214,7 @@ void TMeasureValue::fillSeries(TSeries& series, TColor color, std::string& unit)
     for (size_t i = 0; i < samples.size(); ++i)
         series.addPoint(times[i] / divisor, samples[i], "", color);
     if (!samples.empty() && series.minY() == series.maxY())
-        series.addPoint(times.back() / divisor, samples.back() - 1, "", color);
+        series.addPoint(times.back() / divisor, samples.back() - 1.0, "", color);
 }
 
 TCellContent TMeasureValue::cellContent() const {

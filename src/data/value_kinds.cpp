@@ -22,10 +22,10 @@ TCellContent TFlashValue::cellContent() const {
 }
 
 float TQYValue::qy() const {
-    const int fo = foFlash - foBackground;
-    const int fm = fmFlash - fmBackground;
-    if (fm == 0 || fm - fo == 0) return 0;
-    return float(fm - fo) / float(fm);
+    const int fo = readingDifference(foFlash, foBackground);
+    const int fm = readingDifference(fmFlash, fmBackground);
+    if (fm == 0 || fm == fo) return 0;
+    return float(readingDifference(fm, fo)) / float(fm);
 }
 
 TCellContent TQYValue::cellContent() const {
@@ -52,7 +52,7 @@ TCellContent T4LEDValue::cellContent() const {
 }
 
 double TODValue::od() const {
-    const double r = double(flash - background) / double(level);
+    const double r = double(readingDifference(flash, background)) / double(level);
     if (!(r > 0)) return std::nan("");
     const double value = -std::log10(r);
     return std::isfinite(value) ? value : std::nan("");

@@ -14,7 +14,7 @@ class TFlashValue : public TAnyValue {
   public:
     TFlashValue(TPackedTime time, int flash, int background)
         : TAnyValue(time), flash(flash), background(background) {}
-    int value() const { return flash - background; }
+    int value() const { return readingDifference(flash, background); }
     TCellContent cellContent() const override;
     int flash, background;
 };
@@ -181,7 +181,7 @@ class TBWIValue : public TAnyValue {
   public:
     TBWIValue(TPackedTime time, int risk, int bwi, int fo, int fm)
         : TAnyValue(time), risk(risk), bwi(bwi), fo(fo), fm(fm) {}
-    int fv() const { return fm - fo; }
+    int fv() const { return readingDifference(fm, fo); }
     double qy() const { return double(fv()) / double(fm); }
     // "LOW", "HIGH", "FAIL" or "UNKNOWN".
     std::string riskText() const;
