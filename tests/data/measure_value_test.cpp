@@ -80,6 +80,11 @@ TEST(MeasureValueParseTest, ProtocolStepsTurnBlocksIntoATransient) {
          {{8, {0, 7, 0}}},
          false,
          {{11, 21, 31}, {7, 0, 0}}},
+        {"32-bit pairs wrap as the instrument's differences do",
+         {9, 0, 0, 13, 0, 0, 0, 10, 0, 1, 0, 0},
+         {{13, {0x80, 0, 0, 0, 0, 0, 0, 1, 0x80, 0, 0, 0}}},
+         true,
+         {{1, 7611}, {INT32_MAX, -2147479553}}},
         {"an unknown block kind reads 0", {9, 0, 0}, {{77, {1, 2, 3, 4}}}, false, {{1}, {0}}},
         {"no blocks: nothing", {9, 0, 0}, {}, false, {{}, {}}},
     };

@@ -83,6 +83,15 @@ TEST(ValueKindsTest, EachKindsTitleAndCell) {
         {std::make_shared<TBWIValue>(t, 0, 1, 2, 3), "BWI", "UNKNOWN bwi=1 Fo=2 Fm=3 Fv=1 Qy=0.33"},
         {std::make_shared<TBWIValue>(t, 1, 1, 2, 0), "BWI", "LOW bwi=1 Fo=2 Fm=0 Fv=-2 Qy=-inf"},
         {std::make_shared<TBWIValue>(t, 3, 1, 2, 3), "BWI", "FAIL bwi=1 Fo=2 Fm=3 Fv=1 Qy=0.33"},
+        // 32-bit readings whose differences leave the range wrap as the instrument's do
+        {std::make_shared<TFoValue>(t, INT32_MIN, 1), "Fo",
+         "2147483647 Backgr=1 Flash=-2147483648"},
+        {std::make_shared<TQYValue>(t, INT32_MIN, 1, INT32_MIN, 1), "QY",
+         "0.00 Fo Backgr=1 Fo Flash=-2147483648 Fm Backgr=1 Fm Flash=-2147483648"},
+        {std::make_shared<TODValue>(t, 32, INT32_MIN, INT32_MAX, 10), "OD 680 nm",
+         "1.0000 Flash=-2147483648 Backg=2147483647 Level=10"},
+        {std::make_shared<TBWIValue>(t, 1, 0, 1, INT32_MIN), "BWI",
+         "LOW bwi=0 Fo=1 Fm=-2147483648 Fv=2147483647 Qy=-1.00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value->title(), c.title);
