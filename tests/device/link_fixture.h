@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/link_timing.h"
+#include "device/replies.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/sync.h"
@@ -46,6 +47,7 @@ class LinkTest : public ::testing::Test {
         ko::logDetach();
         ASSERT_TRUE(ko::logOpen("logfile.log"));
         ko::installSettingsStore(nullptr);
+        verdimet::setReplyTimeOut(1);
         ko::initSynchronize();
         ko::initThreads();
         ko::setWakeUpHook([this] { wakeUp_.set(); });

@@ -111,3 +111,46 @@ TEST_F(SerialTest, PortLockNestsAndLogsEachCall) {
     EXPECT_NE(log().find("TSerial.lock\nTSerial.lock\nTSerial.ulock\nTSerial.ulock\n"),
               std::string::npos);
 }
+
+TEST_F(SerialTest, StatusRepliesAndTheirWaits) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* command;
+        TStatus status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{"--generate", "3"}, "ME", stOk, "OK: OK\n"},
+        {{"--generate", "0"}, "PE", stError, "OK: ER\n"},  // not in the boot loader
+        {{"--generate", "0", "--fault", "silent"}, "ME", stNone, "OK: \n"},
+    };
+    for (const auto& c : cases) {
+        SimProcess sim(c.options);
+        ASSERT_TRUE(port.open(sim.port(), kMode9600));
+        ASSERT_EQ(port.write(c.command, 2), 2);
+        EXPECT_EQ(readStatus(port, ko::kNoHandle), c.status) << c.command;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+        port.close();
+    }
+}
+
+TEST_F(SerialTest, TextWaitsEndOnTheStopEventAndTextsAreBounded) {
+    SimProcess silent({"--generate", "0", "--fault", "silent"});
+    ASSERT_TRUE(port.open(silent.port(), kMode9600));
+    ko::TEvent stop;
+    stop.set();
+    setReplyTimeOut(1000);  // 10000 tests: 100 s without the stop event
+    ASSERT_EQ(port.write("WH", 2), 2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readText(port, stop.handle()), "");
+    EXPECT_EQ(readStatus(port, stop.handle()), stNone);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+    // A stream of characters without an end is cut, not gathered for ever.
+    TempDir images;
+    writeFile(images.file("letters.img"), std::string(4096, 'A'));
+    SimProcess chatty({"--image", images.file("letters.img")});
+    ASSERT_TRUE(port.open(chatty.port(), kMode9600));
+    const std::string command("MR0:4096", 9);
+    EXPECT_EQ(ask(port, command), std::string(kMaxReplyText, 'A'));
+}
