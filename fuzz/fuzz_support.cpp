@@ -1,0 +1,67 @@
+#include "fuzz_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "data/formula_list.h"
+#include "data/records.h"
+#include "foundation/factory.h"
+#include "foundation/log.h"
+
+namespace verdimet::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& scratchFolder() {
+    static fs::path folder;
+    return folder;
+}
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    if (!scratchFolder().empty()) fs::remove_all(scratchFolder(), ignored);
+}
+
+uint8_t* copyOf(const uint8_t* data, size_t size) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+    if (!copy) throw std::bad_alloc();
+    if (size > 0) std::memcpy(copy, data, size);
+    return copy;
+}
+
+}  // namespace
+
+void initProcess() {
+    static const bool done = [] {
+        ko::logDetach();
+        ko::initFactory();
+        registerRecordClasses();
+        return true;
+    }();
+    (void)done;
+}
+
+void loadFormulaLibrary() {
+    static const std::unique_ptr<TFormulaList> library = [] {
+        char pattern[] = "/tmp/verdimet-fuzz-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        scratchFolder() = pattern;
+        std::atexit(removeScratchFolder);
+        for (const char* sub : {"config", "protocols"})
+            fs::copy(fs::path(VERDIMET_SOURCE_DIR) / sub, scratchFolder() / sub,
+                     fs::copy_options::recursive);
+        auto list = std::make_unique<TFormulaList>();
+        list->load(catalogueFile(scratchFolder().string()));
+        return list;
+    }();
+}
+
+TInputStream::TInputStream(const uint8_t* data, size_t size)
+    : ko::TMStream(copyOf(data, size), int(size), ownsBuffer) {}
+
+}  // namespace verdimet::fuzz

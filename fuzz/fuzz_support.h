@@ -1,0 +1,26 @@
+// What every fuzz target shares: the process set up as the program is (factory and record
+// classes registered, log closed so nothing is written), and the fuzzer's bytes as a stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundation/mstream.h"
+
+namespace verdimet::fuzz {
+
+// Registers the stored classes once; the log stays closed.
+void initProcess();
+
+// The formula library of the shipped configuration, loaded once from a copy in a scratch
+// folder (removed at exit), so that the program of an unknown protocol is written there.
+void loadFormulaLibrary();
+
+// A read-only stream over the fuzzer's bytes (copied: the stream may not write into them).
+class TInputStream : public ko::TMStream {
+  public:
+    TInputStream(const uint8_t* data, size_t size);
+};
+
+}  // namespace verdimet::fuzz

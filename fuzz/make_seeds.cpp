@@ -1,0 +1,199 @@
+// fuzz_seeds FOLDER: writes the seed corpus of every fuzz target into FOLDER/<target>/: small
+// instances of each format made by the code that writes them (the simulator's image generator,
+// the records' own save), the shipped configuration, and the sample image.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "foundation/mstream.h"
+#include "numerix/numcmd.h"
+#include "sim/image_generator.h"
+#include "sim/protocol_library.h"
+#include "xml/tree.h"
+
+namespace fs = std::filesystem;
+using namespace verdimet;
+using TBytes = std::vector<uint8_t>;
+
+namespace {
+
+const fs::path kSource = VERDIMET_SOURCE_DIR;
+
+class SeedWriter {
+  public:
+    explicit SeedWriter(fs::path folder) : folder_(std::move(folder)) {}
+
+    void write(const std::string& target, const std::string& name, const TBytes& bytes) const {
+        fs::create_directories(folder_ / target);
+        std::ofstream(folder_ / target / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void write(const std::string& target, const std::string& name, const std::string& text) const {
+        write(target, name, TBytes(text.begin(), text.end()));
+    }
+    void copy(const std::string& target, const fs::path& file) const {
+        fs::create_directories(folder_ / target);
+        fs::copy_file(file, folder_ / target / file.filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+
+  private:
+    fs::path folder_;
+};
+
+std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == extension) files.push_back(entry.path());
+    return files;
+}
+
+// One image per kind of measurement and per protocol, and a short mixed one.
+void writeImages(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
+    using K = sim::TMeasurementKind;
+    for (int kind = int(K::chain); kind <= int(K::par); ++kind) {
+        sim::TImageGenerator generator(protocols, uint64_t(kind));
+        TBytes image;
+        generator.appendMeasurement(image, K(kind));
+        seeds.write("image", "kind-" + std::to_string(kind), image);
+    }
+    for (const TProtocol& protocol : protocols) {
+        sim::TImageGenerator generator(protocols, 7);
+        TBytes image;
+        generator.appendMeasurement(image, K::protocol, &protocol);
+        seeds.write("image", "protocol-" + protocol.displayName(), image);
+    }
+    seeds.write("image", "mixed", sim::generateImage(protocols, 20, 3));
+    seeds.copy("image", kSource / "samples" / "sample.img");
+}
+
+// Pairs of reference programs, the first one's length in front.
+void writeProtocolPairs(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
+    for (size_t i = 0; i < protocols.size(); ++i) {
+        const TProtocol& a = protocols[i];
+        const TProtocol& b = protocols[(i + 1) % protocols.size()];
+        TBytes pair{uint8_t(a.length())};
+        pair.insert(pair.end(), a.program(), a.program() + a.length());
+        pair.insert(pair.end(), b.program(), b.program() + b.length());
+        seeds.write("protocol", a.displayName() + "-" + b.displayName(), pair);
+    }
+}
+
+// The formula documents and the catalogue; the formulas of each document as expressions.
+void writeConfiguration(const SeedWriter& seeds) {
+    seeds.copy("xml", kSource / "config" / "protocols.xml");
+    for (const fs::path& file : filesWithExtension(kSource / "protocols", ".xml")) {
+        seeds.copy("xml", file);
+        seeds.copy("numcmd", file);
+        ko::TXmlTree document;
+        document.loadFile(file.string());
+        std::vector<std::string> names{"Fo", "Fm", "Ft", "FmL"};
+        ko::TNumCmd set;
+        set.create(names, document);
+        std::string expressions;
+        for (const std::string& formula : set.formulas()) {
+            const size_t equals = formula.find('=');
+            expressions += ko::TNumCmd::variableName(formula.substr(0, equals)) + " = " +
+                           formula.substr(equals + 1) + "\n";
+        }
+        seeds.write("numerix", file.stem().string(), expressions);
+    }
+}
+
+TBytes savedObject(ko::TStorable& object) {
+    ko::TMStream stream;
+    ko::writeClassName(stream, object);
+    object.save(stream);
+    return TBytes(stream.data(), stream.data() + stream.size());
+}
+
+// A data file of every record version over a short image, with what each version keeps.
+void writeDataFiles(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
+    const TBytes image = sim::generateImage(protocols, 18, 5);
+    TNTable table;
+    TNTable::DATA entry;
+    entry.ID = 1;
+    entry.PlantName = "Wheat";
+    entry.PartName = "Leaf";
+    entry.ResultName = "N [%]";
+    entry.SourceName = "N-Tester";
+    entry.Version = "1.0";
+    entry.Koef[0] = 1, entry.Koef[1] = 5, entry.Koef[2] = 10, entry.Koef[3] = 2;
+    table.set(entry);
+    TGPSData::DATA fix;
+    fix.time = packTime(TTimeFields{2024, 5, 14, 7, 3, 0});
+    fix.latDegrees = 49, fix.latMinutes = 12.3456, fix.lonDegrees = 16, fix.lonMinutes = 36.5;
+
+    TVerdimetRecord oldest(image);
+    seeds.write("datafile", "TVerdimetRecord", savedObject(oldest));
+    for (int format = 10; format <= 14; ++format) {
+        ko::TRef<TVmData> record = createRecordForFormat(format, image, &table);
+        auto* described = record->as<TVerdimetRecord10a>();
+        if (described->descriptionCount() > 0) described->setDescription(0, "first leaf");
+        described->notes = "field 3";
+        if (auto* withGps = dynamic_cast<TVerdimetRecord13*>(described)) withGps->gps.insert(fix);
+        seeds.write("datafile", record->className(), savedObject(*record));
+    }
+}
+
+// A logger's time word: the fields at the variant's bit positions, little-endian in the file.
+void putTimeWord(TBytes& out, bool variantB, const TTimeFields& t) {
+    const uint32_t word =
+        variantB ? uint32_t(t.year - 2000) << 26 | uint32_t(t.month) << 22 | uint32_t(t.day) << 17 |
+                       uint32_t(t.hour) << 12 | uint32_t(t.minute) << 6 | uint32_t(t.second)
+                 : uint32_t(t.year - 2000) << 24 | uint32_t(t.month) << 20 | uint32_t(t.day) << 15 |
+                       uint32_t(t.hour) << 10 | uint32_t(t.minute) << 4 | uint32_t(t.second / 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(uint8_t(word >> shift));
+}
+
+TBytes loggerFile(const char* header, bool variantB) {
+    TBytes file;
+    if (header) {
+        file.assign(header, header + std::strlen(header));
+        file.resize(16, 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        putTimeWord(file, variantB, TTimeFields{2024, 5, 14, 7, 2 * i, 8 * i});
+        const uint8_t lon[4] = {16, uint8_t(36 + i), 50, 0};
+        const uint8_t lat[4] = {49, uint8_t(12 | 0x80 * (i == 3)), 34, 56};
+        file.insert(file.end(), lon, lon + 4);
+        file.insert(file.end(), lat, lat + 4);
+        file.insert(file.end(), 4, 0);
+    }
+    file.insert(file.end(), 16, 0xFF);
+    return file;
+}
+
+void writeGpsLogs(const SeedWriter& seeds) {
+    seeds.write("gps", "variant-a", loggerFile("EverMore", false));
+    seeds.write("gps", "variant-b", loggerFile("EverMoreV1.01", true));
+    seeds.write("gps", "blockless", loggerFile(nullptr, false));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    try {
+        const SeedWriter seeds{fs::path(argv[1])};
+        sim::TProtocolLibrary library;
+        library.load((kSource / "protocols").string());
+        writeImages(seeds, library.protocols());
+        writeProtocolPairs(seeds, library.protocols());
+        writeConfiguration(seeds);
+        writeDataFiles(seeds, library.protocols());
+        writeGpsLogs(seeds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
