@@ -195,3 +195,18 @@ TEST_F(ChannelTest, StartSearchDuringASearchEndsTheOldOne) {
     // The first search stopped early: not all its 10 attempts ran before the second one's.
     EXPECT_LT(count(dsSearching), 10 + 9);
 }
+
+TEST_F(ChannelTest, ReplyTimeOutComesFromTheSettingsAndIsAtLeastOneSecond) {
+    struct Case {
+        const char* stored;  // nullptr: never written
+        int inForce;
+    };
+    for (const Case& c : {Case{nullptr, 1}, Case{"0", 1}, Case{"-4", 1}, Case{"3", 3}}) {
+        ko::installSettingsStore(nullptr);
+        if (c.stored)
+            ko::settingsStore().writeString(ko::kSettingsKey, "Config", "TimeOut", c.stored);
+        TSerialDevice fresh;
+        EXPECT_EQ(replyTimeOut(), c.inForce);
+        EXPECT_EQ(setting("TimeOut"), std::to_string(c.inForce));  // written back
+    }
+}
