@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the normal build with all tests,
 #   2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the thread tests under ThreadSanitizer.
+#   3. the thread tests under ThreadSanitizer,
+#   4. every fuzz target for a few seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,3 +32,6 @@ build_and_test build-asan -L core -- -DCMAKE_BUILD_TYPE=Debug -DVERDIMET_SANITIZ
 echo "== thread tests under ThreadSanitizer"
 build_and_test build-tsan -L threads -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDIMET_SANITIZE=thread \
   -DVERDIMET_CORE_ONLY=ON -- test_threads
+
+echo "== fuzz targets, 10 s each"
+bash scripts/fuzz.sh 10
