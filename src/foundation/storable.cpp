@@ -69,7 +69,12 @@ void saveTo(TStorable& object, const std::string& fileName) {
 }
 
 TBase* loadObject(TStream& stream) {
-    std::string name = stream.readString();
+    // Class names are short: a stream that does not start with one is no object file, and its
+    // bytes are not worth reading on or quoting.
+    constexpr size_t kMaxClassName = 255;
+    std::string name;
+    if (!stream.readString(name, kMaxClassName))
+        raiseError("loadObject -> no class name at the start of the stream");
     TRef<TBase> object = TRef<TBase>::adopt(createObject(name.c_str()));
     if (auto* storable = dynamic_cast<TStorable*>(object.get())) storable->load(stream);
     return object.detach();

@@ -92,6 +92,17 @@ std::string TStream::readString() {
     return value;
 }
 
+bool TStream::readString(std::string& text, size_t maxLength) {
+    text.clear();
+    char c;
+    while (text.size() < maxLength) {
+        if (read(&c, 1) != 1) return true;  // the end of the stream ends the string
+        if (c == '\0') return true;
+        text.push_back(c);
+    }
+    return false;
+}
+
 int32_t TStream::readLength(const char* who, int itemSize) {
     int32_t length = readInt();
     int left = remaining();

@@ -43,6 +43,9 @@ class TStream : public virtual TBase {
     double readDouble();
     // Bytes up to the next zero byte (not included), or to the end of the stream.
     std::string readString();
+    // The same, but false when no zero byte comes within maxLength bytes (text then holds
+    // what was read).
+    bool readString(std::string& text, size_t maxLength);
 
     // A stored count or length, checked against the bytes left before anyone allocates for
     // it: a corrupted file must not make the program allocate what it does not hold. Raises

@@ -63,6 +63,16 @@ TEST_F(StorableTest, AnUnregisteredClassNameIsAnError) {
               "createObject -> Can create object TVerdimetRecord99");
 }
 
+TEST_F(StorableTest, AStreamThatDoesNotStartWithAClassNameIsNotReadOn) {
+    ko::TMStream stream;
+    const std::string text(10000, 'x');
+    stream.write(text.data(), int(text.size()));
+    stream.seek(0, 0);
+    EXPECT_EQ(errorText([&] { ko::loadObject(stream); }),
+              "loadObject -> no class name at the start of the stream");
+    EXPECT_EQ(stream.position(), 255);
+}
+
 TEST_F(StorableTest, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     TNote good;
     good.text = "kept";
