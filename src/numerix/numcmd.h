@@ -41,10 +41,12 @@ class TNumCmd {
     const std::vector<int32_t>& group() const { return group_; }
 
   private:
+    class TKnownNames;  // the caller's names list with a look-up index
+
     void clear();
-    void readPlainGroup(std::vector<std::string>& names, const TXmlNode& group);
-    void readIndexedGroup(std::vector<std::string>& names, const TXmlNode& group);
-    void accept(std::vector<std::string>& names, const TXmlNode& formula, const std::string& var,
+    void readPlainGroup(TKnownNames& names, const TXmlNode& group);
+    void readIndexedGroup(TKnownNames& names, const TXmlNode& group);
+    void accept(TKnownNames& names, const TXmlNode& formula, const std::string& var,
                 const std::string& term);
 
     std::vector<std::string> formulas_;

@@ -175,6 +175,24 @@ TEST_F(NumCmdDocumentTest, ADocumentAskingForTooManyFormulasIsRefused) {
               "TNumCmd::create can not create numerix command\n");
 }
 
+// Conditions are checked against every name known so far, up to 999 times each in an indexed
+// group: with a long list of names a look-up must not walk the list.
+TEST_F(NumCmdDocumentTest, ManyConditionsOverALongListOfNames) {
+    std::string groups = "<G type=\"none\">";
+    for (int i = 0; i < 5000; ++i)
+        groups += "<FORMULA var=\"V" + std::to_string(i) + "\" term=\"1\"/>";
+    groups += "</G><H type=\"index\"><EXIST name=\"V%d\"/>";
+    for (int i = 0; i < 2000; ++i)
+        groups += "<NOEXIST name=\"absent\"/>";
+    groups += "</H>";
+    Names names{"T1"};
+    TNumCmd set = read(groups, names);
+    ASSERT_EQ(set.count(), 5000);
+    EXPECT_EQ(set.formulas().back(), "V4999=1");
+    EXPECT_EQ(names.size(), 5001u);
+    EXPECT_EQ(logBody(), "TNumCmd::create -> group H stopped at 1000\n");
+}
+
 TEST_F(NumCmdDocumentTest, CreatingAgainReplacesTheSet) {
     Names names;
     TNumCmd set = read("<G type=\"none\"><FORMULA var=\"A\" term=\"1\"/></G>", names);
