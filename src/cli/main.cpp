@@ -1,7 +1,9 @@
 // verdimet-cli: headless use of the Verdimet core.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -15,6 +17,21 @@
 namespace {
 
 using namespace verdimet::cli;
+
+// An error text may quote bytes of the file it is about; control characters are shown as '?'
+// so that the report stays one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+// Everything a command printed must have reached its destination: a full disk or a closed pipe
+// is a failure, not a success.
+void checkOutputWritten() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        ko::raiseError("Cannot write the output (%s); check where it goes", std::strerror(errno));
+}
 
 // Starts the program's services in the desktop program's order, runs the command, and stops
 // them in reverse, the log last. Any failure is one line on stderr and status 1.
@@ -38,8 +55,9 @@ int runCommand(const std::string& logFile, const std::string& configDir,
         const std::string folder = verdimet::findConfigFolder(configDir);
         if (!folder.empty()) formulas.load(verdimet::catalogueFile(folder));
         status = command();
+        checkOutputWritten();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "verdimet-cli: %s\n", e.what());
+        std::fprintf(stderr, "verdimet-cli: %s\n", oneLine(e.what()).c_str());
         status = 1;
     }
     if (factory) ko::doneFactory();

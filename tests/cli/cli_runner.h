@@ -19,8 +19,13 @@ struct CliRun {
     std::string out, err;
 };
 
+constexpr const char* kCliStdout = "cli-stdout.txt";
+
 // GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's.
-inline CliRun runCli(const std::vector<std::string>& args) {
+// Standard output goes to `outPath`; only the default file is read back into `out` (another
+// path, such as /dev/full, is there to make writing fail).
+inline CliRun runCli(const std::vector<std::string>& args,
+                     const std::string& outPath = kCliStdout) {
     std::vector<std::string> words{VERDIMET_CLI_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -38,7 +43,7 @@ inline CliRun runCli(const std::vector<std::string>& args) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "cli-stdout.txt", O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, "cli-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
@@ -50,7 +55,7 @@ inline CliRun runCli(const std::vector<std::string>& args) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile("cli-stdout.txt");
+    if (outPath == kCliStdout) run.out = readFile(outPath);
     run.err = readFile("cli-stderr.txt");
     return run;
 }

@@ -210,10 +210,13 @@ TEST_F(CliTest, DecodeTableAndImages) {
 TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
     writeFile("garbage.dat", "not a record");
     writeFile("early-data.img", text(ImageBuilder().time(at(9, 0)).data(8, {0, 1}).bytes));
+    writeFile("memory.img", text(someImage().bytes));
+    writeFile("broken.dat", std::string("ab\ncd\0", 6));
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string error;
+        std::string out = testing_support::kCliStdout;  // where standard output goes
     };
     const Case cases[] = {
         {{"decode", "missing.dat"},
@@ -224,7 +227,21 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
         {{"decode", "--image", "early-data.img"},
          1,
          "verdimet-cli: TVerdimetForm10::onData  -> unexpected id ID_DATA\n"},
+        // Bytes of the file that would break the line are shown as '?'.
+        {{"decode", "broken.dat"},
+         1,
+         "verdimet-cli: File not contain valid data: 'broken.dat' (createObject -> Can create "
+         "object ab?cd)\n"},
         {{"--config", "nowhere", "decode", "garbage.dat"}, 1, "verdimet-cli: findConfigFolder"},
+        // Output that cannot be written is a failure, not a success.
+        {{"decode", "--image", "memory.img", "--json"},
+         1,
+         "verdimet-cli: Cannot write the output",
+         "/dev/full"},
+        {{"decode", "--image", "memory.img"},
+         1,
+         "verdimet-cli: Cannot write the output",
+         "/dev/full"},
         {{"decode"}, 2, "FILE is required"},
         {{"decode", "x.dat", "--no-such-option"}, 2, "The following argument"},
         {{"image", "x.img", "-o", "x.dat", "--format", "9"}, 2, "--format"},
@@ -233,7 +250,7 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
-        const CliRun run = runCli(c.args);
+        const CliRun run = runCli(c.args, c.out);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err.substr(0, c.error.size()), c.error) << run.err;
         if (c.status == 1) {
