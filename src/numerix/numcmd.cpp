@@ -1,7 +1,8 @@
 #include "numerix/numcmd.h"
 
 #include <exception>
-#include <unordered_set>
+#include <functional>
+#include <unordered_map>
 
 #include "foundation/log.h"
 #include "numerix/indexformat.h"
@@ -32,16 +33,19 @@ bool isCondition(const TXmlNode& node) {
 }  // namespace
 
 // The names list of a create call. An indexed group may test each of its conditions 999 times
-// against thousands of names, so look-ups go through a hash set instead of walking the list.
+// against thousands of names, so look-ups go through a hash index instead of walking the list.
+// The index holds positions, not copies: numbered names can be 4095 bytes long.
 class TNumCmd::TKnownNames {
   public:
-    explicit TKnownNames(std::vector<std::string>& names)
-        : names_(names), index_(names.begin(), names.end()) {}
+    explicit TKnownNames(std::vector<std::string>& names) : names_(names) {
+        for (size_t i = 0; i < names_.size(); ++i)
+            index(i);
+    }
 
-    bool contains(const std::string& name) const { return index_.count(name) != 0; }
+    bool contains(const std::string& name) const { return find(name, hash_(name)); }
     void add(const std::string& name) {
         names_.push_back(name);
-        index_.insert(name);
+        index(names_.size() - 1);
     }
     // Whether a condition element lets its group go on, given its (numbered) name.
     bool conditionHolds(const TXmlNode& condition, const std::string& name) const {
@@ -49,8 +53,21 @@ class TNumCmd::TKnownNames {
     }
 
   private:
+    bool find(const std::string& name, size_t hash) const {
+        auto [first, last] = positions_.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (names_[it->second] == name) return true;
+        return false;
+    }
+    // A name already present is not indexed again, so repeats do not lengthen a look-up.
+    void index(size_t position) {
+        const size_t hash = hash_(names_[position]);
+        if (!find(names_[position], hash)) positions_.emplace(hash, position);
+    }
+
     std::vector<std::string>& names_;
-    std::unordered_set<std::string> index_;
+    std::hash<std::string> hash_;
+    std::unordered_multimap<size_t, size_t> positions_;  // hash of a name -> its position
 };
 
 std::string TNumCmd::variableName(const std::string& displayName) {
