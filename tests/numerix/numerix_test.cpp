@@ -49,6 +49,24 @@ TEST(NumerixPostfixTest, ShuntingYardWithTheLibrarysPriorities) {
         EXPECT_EQ(engine.toPostfix(c.expression), c.expected) << c.expression;
 }
 
+// A function of priority exactly 100 is emitted as soon as its bracket closes; any other one
+// waits for an operator that does not bind tighter.
+TEST(NumerixPostfixTest, APriority100FunctionEndsWithItsBracket) {
+    TNumerix engine;
+    engine.registerPriority("f", 100, 1);
+    engine.registerPriority("g", 99, 1);
+    engine.registerPriority("h", 101, 1);
+    engine.registerPriority("+", 30, 2);
+    const Case cases[] = {
+        {"f(1+2) 3", "1 2 + f 3 "}, {"g(1+2) 3", "1 2 + 3 g "}, {"h(1+2) 3", "1 2 + 3 h "},
+        {"f(1) + 2", "1 f 2 + "},   {"f{1} 2", "{ 1 f 2 "},  // "}" closes it too; an unregistered
+                                                             // "{" is an operand
+        {"f(g(1)) 2", "1 g f 2 "},  // only the function right before the bracket
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine.toPostfix(c.expression), c.expected) << c.expression;
+}
+
 TEST(NumerixPostfixTest, AClosingBracketWithoutAnOpeningOneIsRejected) {
     LibraryEngine engine;
     for (const char* expression : {")", "}", "1)", "(1))", "F{t}}", "1+2)*3"})
