@@ -47,6 +47,9 @@ TRecordWalk::TAddResult TRecordWalk::addData(ko::TBase* other) {
         walk(*other->as<TVmData>());
     } catch (const std::exception&) {
         ko::logMessage("Error -> TVerdimetForm10a::addData parseData\n");
+        // The view stays open with the values taken so far: its grid must lose the width it
+        // was given for the walk.
+        if (onWalkEnd) onWalkEnd();
         return TAddResult::takenWithError;
     }
     return TAddResult::taken;

@@ -94,9 +94,10 @@ class TRecordWalk {
     TVerdimetRecord10a& record() const { return *record_; }
     bool gpsVisible() const { return gpsVisible_; }
 
-    // Hooks for the view. onWalkStart and onWalkEnd bracket every walk (the grid widens once
-    // and takes its final size after); onValueAdded follows a value into the list; onGraph
-    // draws a measured value's transient as planned, and a failure there drops the value.
+    // Hooks for the view. onWalkStart and onWalkEnd bracket every walk, also a merge whose walk
+    // failed (the grid widens once and takes its final size after); onValueAdded follows a
+    // value into the list; onGraph draws a measured value's transient as planned, and a failure
+    // there drops the value.
     std::function<void()> onWalkStart;
     std::function<void(TAnyValue&)> onValueAdded;
     std::function<void(TMeasureValue&, const TGraphPlan&)> onGraph;

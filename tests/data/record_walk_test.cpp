@@ -168,10 +168,13 @@ TEST_F(RecordWalkTest, DataBeforeAnyProtocolFailsTheOpeningButNotAMerge) {
     open->setModified(false);
     auto walk = walkOf(open.get());
     walk->walkRecord();
+    events.clear();
     ko::logOpen("logfile.log");
     const auto result = walk->addData(record.get());
     ko::logDetach();
     EXPECT_EQ(result, TRecordWalk::TAddResult::takenWithError);
+    // The view still learns that the walk is over, to give the grid its final width.
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "2 Fo", "end"}));
     EXPECT_NE(readFile("logfile.log").find("Error -> TVerdimetForm10a::addData parseData\n"),
               std::string::npos);
     // The merge happened and the value before the fault stays.
