@@ -16,6 +16,12 @@ struct TLinkTiming {
     int statusTests = 200;
     // The pause between two polls of a connected instrument.
     int pollPauseMs = 1000;
+    // A memory block whose bytes stop coming is given up after this many tests in a row
+    // without a byte (20 s).
+    int blockStallTests = 200;
+    // After a restart ("RB", "RN") the port is reopened after a pause, up to a number of tries.
+    int reopenPauseMs = 1000;
+    int reopenTries = 10;
 };
 
 }  // namespace verdimet

@@ -34,17 +34,23 @@ ko::WaitResult waitForByte(TSerial& port, ko::THandle stop, int timeoutMs) {
 }
 
 std::string readText(TSerial& port, ko::THandle stop) {
+    std::string text;
+    readText(port, stop, text);
+    return text;
+}
+
+bool readText(TSerial& port, ko::THandle stop, std::string& text) {
+    text.clear();
     const int tests = replyTimeOut() * 10;
     for (int test = 0; test < tests && port.inQueue() < 1; ++test) {
         const ko::WaitResult result = waitForByte(port, stop, port.timing().testMs);
         if (result == ko::wrStopped || result == ko::wrFailed) break;
     }
-    std::string text;
-    if (port.inQueue() < 1) return text;
+    if (port.inQueue() < 1) return false;
     char c = 0;
     while (int(text.size()) < kMaxReplyText && port.read(&c, 1) == 1 && c != 0)
         text += c;
-    return text;
+    return true;
 }
 
 TStatus readStatus(TSerial& port, ko::THandle stop) {

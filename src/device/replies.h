@@ -28,6 +28,8 @@ ko::WaitResult waitForByte(TSerial& port, ko::THandle stop, int timeoutMs);
 // stop is signalled), then reads byte by byte up to the zero byte, or until a read brings
 // nothing or kMaxReplyText characters have come. Empty when nothing came.
 std::string readText(TSerial& port, ko::THandle stop);
+// The same, but tells a reply that did not come (false) from an empty one (a lone zero byte).
+bool readText(TSerial& port, ko::THandle stop, std::string& text);
 
 // A status reply of two bytes, waited for at most the port's statusTests tests (20 s) or until
 // stop is signalled. "OK", "EW" and "ER" give stOk, stWriteError and stError; anything else,

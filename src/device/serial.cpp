@@ -54,8 +54,9 @@ bool TSerial::reopen() {
 
 void TSerial::close() {
     if (fd_ < 0) return;
-    purge();
-    ioctl(fd_, TIOCNXCL);  // the terminal is open to others again
+    io_.cancelIo();
+    tcflush(fd_, TCIOFLUSH);  // nothing is left to go out after the close
+    ioctl(fd_, TIOCNXCL);     // the terminal is open to others again
     if (::close(fd_) != 0) ko::logMessage("TSerial::close -> Error:%d\n", errno);
     fd_ = -1;
     io_.setHandle(-1);
@@ -64,7 +65,9 @@ void TSerial::close() {
 void TSerial::purge() {
     if (fd_ < 0) return;
     io_.cancelIo();
-    tcflush(fd_, TCIOFLUSH);
+    // Only what came in: what was sent last (the "OK" after a memory block) must still reach
+    // the instrument, and flushing the output would throw away what the line has not yet taken.
+    tcflush(fd_, TCIFLUSH);
 }
 
 int TSerial::inQueue() {

@@ -34,7 +34,8 @@ class TSerial : public virtual ko::TBase {
     // Discards both queues and closes; "TSerial::close -> Error:%d\n" when the close fails.
     void close();
     bool isOpen() const { return fd_ >= 0; }
-    // Discards what is waiting to be read or sent and cancels the running transfer.
+    // Discards what has been received and not read, and cancels the running transfer. What was
+    // written stays on its way to the instrument.
     void purge();
     // Received bytes waiting to be read; -1 when closed.
     int inQueue();
@@ -62,6 +63,18 @@ class TSerial : public virtual ko::TBase {
     ko::TCritical lock_;
     std::string path_;
     std::string mode_;
+};
+
+// Holds a port's lock for one whole exchange.
+class TPortLock {
+  public:
+    explicit TPortLock(TSerial& port) : port_(port) { port_.lock(); }
+    ~TPortLock() { port_.unlock(); }
+    TPortLock(const TPortLock&) = delete;
+    TPortLock& operator=(const TPortLock&) = delete;
+
+  private:
+    TSerial& port_;
 };
 
 }  // namespace verdimet

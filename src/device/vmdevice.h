@@ -1,16 +1,41 @@
 // The instrument object the command channel holds for the connected instrument. This generic
-// one, used while no known instrument is connected, does nothing; each known kind of
-// instrument derives its own.
+// one, used while no known instrument is connected, does nothing and can do nothing; each known
+// kind of instrument derives its own (TVerdimet).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
+#include "data/ntable.h"
+#include "data/vmdata.h"
 #include "foundation/base.h"
+#include "foundation/stream.h"
+#include "foundation/sync.h"
 
 namespace verdimet {
 
 class TSerial;
+
+// What the program may ask of the connected instrument (supports).
+enum TCapability {
+    cfDownload = 0,  // its memory holds measurements that can be downloaded
+    cfFirmware = 1,  // its firmware can be replaced
+    cfErase = 2,     // its memory holds measurements that can be erased
+    cfOnline = 3,    // it can be driven on line
+    cfTable = 4,     // it keeps an N-table that is read when it connects
+};
+
+// The on-line window that suits the instrument's firmware.
+enum class TOnlineWindowKind {
+    none,
+    ojipDialog,     // firmware 1.1: the dialog that starts the three OJIP protocols
+    controlWindow,  // firmware 1.2 and later: the window that lists and sets its controls
+};
+
+// Receives the progress of a long operation as a percentage from 0 to 100.
+using TProgress = std::function<void(int percent)>;
 
 class TVmDevice : public virtual ko::TBase {
   public:
@@ -22,6 +47,25 @@ class TVmDevice : public virtual ko::TBase {
     // Rereads what the instrument changes by itself while it is connected (the poll thread
     // calls it after every normal answer). Nothing here.
     virtual void refresh() {}
+    virtual bool supports(int /*capability*/) { return false; }
+    // The instrument's measurement memory as a record of the class its image format asks for,
+    // or null when there is nothing to download or the download failed.
+    virtual ko::TRef<TVmData> download(const TProgress& /*progress*/) { return {}; }
+    // Writes new firmware into the instrument; false when it did not complete.
+    virtual bool programFirmwareFile(const TProgress& /*progress*/, const std::string& /*path*/) {
+        return false;
+    }
+    virtual bool programFirmware(const TProgress& /*progress*/, ko::TStream& /*image*/) {
+        return false;
+    }
+    // Erases the measurement memory; false when the instrument did not confirm it.
+    virtual bool eraseMemory() { return false; }
+    // Which on-line window suits this instrument; the GUI creates it.
+    virtual TOnlineWindowKind onlineWindowKind() const { return TOnlineWindowKind::none; }
+    // Reads the instrument's N-table; the table stays empty unless it came whole.
+    virtual void readTable() {}
+    virtual int32_t memorySize() const { return 0; }
+    virtual int32_t memoryUsed() const { return 0; }
 
     bool isBoot() const { return boot_; }
     // Set and cleared by the poll thread, read by the UI thread.
@@ -32,11 +76,20 @@ class TVmDevice : public virtual ko::TBase {
     const std::string& version() const { return version_; }
     void setIdent(const std::string& ident) { ident_ = ident; }
     void setVersion(const std::string& version) { version_ = version; }
+    const TNTable& nTable() const { return nTable_; }
+
+  protected:
+    // Reply waits of this object watch it; it is never signalled, so a wait on it is a pause
+    // that ends early when a byte arrives (and serves UI-thread requests on the UI thread).
+    ko::THandle waitHandle() const { return wait_.handle(); }
+
+    TNTable nTable_;
 
   private:
     bool boot_;
     std::atomic<bool> busy_;
     TSerial* port_;
+    ko::TEvent wait_;
     std::string ident_;
     std::string version_;
 };

@@ -84,6 +84,10 @@ bool TFaults::add(const std::string& text) {
         shortBlock = int(n);
     else if (kind == "ew")
         writeErrorPage = int(n);
+    else if (kind == "mute")
+        mutePage = int(n);
+    else if (kind == "table")
+        tableTexts = int(n);
     else
         return false;
     return true;
@@ -146,6 +150,7 @@ void TInstrument::receive(const uint8_t* bytes, size_t count, int64_t nowMs, TBy
 bool TInstrument::handleCommand(int64_t nowMs, TBytes& reply) {
     if (awaitingPage_) {
         if (input_.size() < size_t(kPagePacket)) return false;
+        record("page " + std::to_string(input_[0]));
         writePage(reply);
         input_.erase(input_.begin(), input_.begin() + kPagePacket);
         awaitingPage_ = false;
@@ -163,6 +168,7 @@ bool TInstrument::handleCommand(int64_t nowMs, TBytes& reply) {
         }
         const std::string payload(input_.begin() + 2, zero);
         input_.erase(input_.begin(), zero + 1);
+        record(mnemonic + payload);
         if (bootLoader_) return true;  // the boot loader knows none of these
         if (mnemonic == "MR")
             readMemory(payload, reply);
@@ -181,6 +187,7 @@ bool TInstrument::handleCommand(int64_t nowMs, TBytes& reply) {
         return true;
     }
     input_.erase(input_.begin(), input_.begin() + 2);
+    record(mnemonic);
 
     if (mnemonic == "WH") return identify(reply), true;
     if (mnemonic == "VE") return putText(reply, config_.version), true;
@@ -257,12 +264,19 @@ void TInstrument::readMemory(const std::string& range, TBytes& reply) {
     reply.push_back(check);
 }
 
+void TInstrument::record(const std::string& command) const {
+    if (config_.onCommand) config_.onCommand(command);
+}
+
 void TInstrument::sendNTable(TBytes& reply) const {
+    int texts = 0;
     for (const auto& [id, entry] : nTable_.entries()) {
         reply.push_back(uint8_t(id));
         for (const std::string* text : {&entry.PlantName, &entry.PartName, &entry.ResultName,
-                                        &entry.SourceName, &entry.Version})
+                                        &entry.SourceName, &entry.Version}) {
             putText(reply, *text);
+            if (++texts == config_.faults.tableTexts) return;  // the reply breaks off
+        }
         reply.push_back(entry.DataType);
         for (float k : entry.Koef)
             putFloatLE(reply, k);
@@ -382,6 +396,7 @@ void TInstrument::writePage(TBytes& reply) {
     if (!bootLoader_) return putStatus(reply, "ER");
     ++pagesReceived_;
     if (pagesReceived_ == config_.faults.writeErrorPage) return putStatus(reply, "EW");
+    if (config_.faults.mutePage > 0 && pagesReceived_ >= config_.faults.mutePage) return;
     uint8_t sum = 0;
     for (int i = 0; i < kPagePacket; ++i)
         sum = uint8_t(sum + input_[size_t(i)]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct TFaults {
     int stallBlock = 0;        // the Nth memory block stops half-way
     int shortBlock = 0;        // the Nth memory block lacks its last data byte
     int writeErrorPage = 0;    // the Nth firmware page is answered "EW"
+    int mutePage = 0;          // from the Nth firmware page on, pages are not answered
+    int tableTexts = 0;        // the N-table reply stops after its Nth text
     bool silent = false;       // nothing is ever answered
 
     // Adds one "KIND:N" or "silent"; false when the text names no fault.
@@ -36,7 +39,9 @@ struct TInstrumentConfig {
     std::vector<TProtocol> protocols;
     TFaults faults;
     std::string firmwareOut;  // where programmed pages are written ("" keeps them in memory)
-    uint64_t seed = 1;        // for the measurements of protocols started on line
+    // Told every command taken from the line: "MR0:256", "OK", "page 3" for a page packet.
+    std::function<void(const std::string& command)> onCommand;
+    uint64_t seed = 1;  // for the measurements of protocols started on line
 };
 
 class TInstrument {
@@ -81,6 +86,7 @@ class TInstrument {
     void startProtocol(const std::string& payload, int64_t nowMs);
     void writePage(TBytes& reply);
     void finishProgramming(TBytes& reply);
+    void record(const std::string& command) const;
 
     TInstrumentConfig config_;
     TBytes input_;

@@ -33,7 +33,7 @@ verdimet::sim::TBytes readImage(const std::string& path) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Verdimet simulator: a simulated instrument on a pseudo-terminal"};
-    std::string imageFile, writeImage, configDir, firmwareOut, link;
+    std::string imageFile, writeImage, configDir, firmwareOut, link, transcriptFile;
     int generate = 30;
     uint64_t seed = 1;
     std::vector<std::string> faults;
@@ -56,9 +56,13 @@ int main(int argc, char** argv) {
     app.add_flag("--boot", config.bootLoader, "Start in the boot loader");
     app.add_flag("--busy", config.busy, "Report busy");
     app.add_option("--fault", faults,
-                   "checksum:N, stall:N, short:N, ew:N or silent (may be repeated)");
+                   "checksum:N, stall:N, short:N, ew:N, mute:N (pages from the Nth on are not "
+                   "answered), table:N (the N-table breaks off after its Nth text) or silent "
+                   "(may be repeated)");
     app.add_option("--firmware-out", config.firmwareOut, "Where programmed pages are written");
     app.add_option("--link", line.link, "Path of the port link (default: a new temporary one)");
+    app.add_option("--transcript", transcriptFile,
+                   "Write every command received to FILE, one a line");
     try {
         app.parse(argc, argv);
         for (const auto& fault : faults)
@@ -82,6 +86,14 @@ int main(int argc, char** argv) {
                       std::streamsize(config.memory.size()));
             if (!out.flush()) throw std::runtime_error("cannot write " + writeImage);
             return 0;
+        }
+        std::ofstream transcript;
+        if (!transcriptFile.empty()) {
+            transcript.open(transcriptFile, std::ios::trunc);
+            if (!transcript) throw std::runtime_error("cannot write " + transcriptFile);
+            config.onCommand = [&transcript](const std::string& command) {
+                transcript << command << std::endl;
+            };
         }
         verdimet::sim::TInstrument instrument(std::move(config));
         verdimet::sim::TPtyLine port(instrument, line);

@@ -1,0 +1,271 @@
+#include "device/verdimet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data/records.h"
+#include "device/serial.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+
+namespace verdimet {
+
+namespace {
+
+// A decimal number of digits only (at most nine), or fallback.
+int32_t decimalOr(const std::string& text, int32_t fallback) {
+    if (text.empty() || text.size() > 9) return fallback;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return fallback;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Two dot-separated tokens of a version reply as one number: first x 10 + second.
+int versionPair(const std::string& version, int first) {
+    return decimalOr(ko::getToken(version, first, "."), 0) * 10 +
+           decimalOr(ko::getToken(version, first + 1, "."), 0);
+}
+
+}  // namespace
+
+int firmwareLevel(const std::string& version) {
+    return versionPair(version, 1);
+}
+
+int imageFormat(const std::string& version) {
+    return versionPair(version, 3);
+}
+
+TVerdimet::TVerdimet(TSerial* port, const std::string& ident, const std::string& version)
+    : TVmDevice(port, ident) {
+    setVersion(version);
+    memorySize_ = queryMemorySize();
+    memoryUsed_ = queryMemoryUsed();
+    if (supports(cfTable)) readTable();
+}
+
+bool TVerdimet::query(const char* command, const char* logFormat, int32_t fallback,
+                      int32_t& value) {
+    value = fallback;
+    if (!port()) return false;
+    TPortLock lock(*port());
+    port()->purge();
+    port()->write(command, 2);
+    std::string reply;
+    const bool answered = readText(*port(), waitHandle(), reply) && !reply.empty();
+    if (answered) value = decimalOr(reply, 0);
+    ko::logMessage(logFormat, value);
+    return answered;
+}
+
+int32_t TVerdimet::queryMemorySize() {
+    int32_t size = 0;
+    query("MS", "memSize:%d\n", 1024, size);
+    return size;
+}
+
+int32_t TVerdimet::queryMemoryUsed() {
+    int32_t used = 0;
+    query("ML", "memLast:%d\n", 0, used);
+    return used;
+}
+
+void TVerdimet::refresh() {
+    memoryUsed_ = queryMemoryUsed();
+}
+
+bool TVerdimet::supports(int capability) {
+    switch (capability) {
+        case cfDownload:
+        case cfErase:
+            return !isBoot() && memoryUsed() != 0;
+        case cfFirmware:
+            return true;
+        case cfOnline:
+            return !isBoot() && firmwareLevel(version()) >= 11;
+        case cfTable:
+            return !isBoot() && firmwareLevel(version()) == 13;
+        default:
+            return false;
+    }
+}
+
+TOnlineWindowKind TVerdimet::onlineWindowKind() const {
+    const int level = firmwareLevel(version());
+    if (level >= 12) return TOnlineWindowKind::controlWindow;
+    if (level == 11) return TOnlineWindowKind::ojipDialog;
+    return TOnlineWindowKind::none;
+}
+
+ko::TRef<TVmData> TVerdimet::download(const TProgress& progress) {
+    if (!port()) return {};
+    try {
+        TPortLock lock(*port());
+        ko::logMessage("download\n");
+        if (memoryUsed() == 0) return {};
+        const int format = imageFormat(version());
+        if (format < 10 || format > 14) {
+            ko::logMessage("no record for image format %d\n", format);
+            return {};
+        }
+        // The count may be a poll old: measurements taken since then must come along, or an
+        // erase after the download would lose them.
+        int32_t used = 0;
+        if (query("ML", "memLast:%d\n", 0, used)) memoryUsed_ = used;
+        const int32_t total = memoryUsed();
+        if (total == 0) return {};
+        if (total < 0 || total > kMaxMemoryBytes) {
+            ko::logMessage("memory in use %d is more than an instrument holds\n", total);
+            return {};
+        }
+        std::vector<uint8_t> image(size_t(total), 0);
+        if (!readRange(image.data(), 0, total, progress)) {
+            ko::logMessage("error in download\n");
+            return {};
+        }
+        ko::TRef<TVmData> record = createRecordForFormat(format, std::move(image), &nTable_);
+        record->setModified(true);
+        return record;
+    } catch (const std::exception& e) {
+        ko::logMessage("error in download: %s\n", e.what());
+        return {};
+    }
+}
+
+bool TVerdimet::readRange(uint8_t* destination, int start, int end, const TProgress& progress) {
+    const int total = end - start;
+    for (int done = 0; done < total;) {
+        const int k = std::min(kBlockSize, total - done);
+        bool read = false;
+        for (int attempt = 0; attempt < kBlockAttempts && !read; ++attempt)
+            read = readBlock(destination + done, start + done, start + done + k);
+        if (!read) return false;
+        done += k;
+        if (progress) progress(int(int64_t(done) * 100 / total));
+    }
+    return true;
+}
+
+bool TVerdimet::readBlock(uint8_t* destination, int start, int end) {
+    TSerial& line = *port();
+    TPortLock lock(line);
+    char command[32];
+    const int length = std::snprintf(command, sizeof command, "MR%d:%d", start, end);
+    ko::logMessage("%s\n", command);
+    line.purge();
+    line.write(command, length + 1);  // with its zero byte
+
+    const int required = end - start;
+    ko::logMessage("ReadBlock[%d] size:%d\n", 0, required);
+    const int received = receiveBlock(destination, required);
+    bool read = false;
+    if (received < required) {
+        ko::logMessage("Error in read: required:%d != received:%d\n", required, received);
+    } else {
+        uint8_t sum = 0;
+        const bool sumCame = line.read(&sum, 1) == 1;
+        for (int i = 0; i < required; ++i)
+            sum = uint8_t(sum + destination[i]);
+        if (!sumCame || sum != 0) {
+            ko::logMessage("error in suma\n");
+        } else {
+            ko::logMessage("suma is ok\n");
+            read = true;
+        }
+    }
+    line.write("OK", 2);  // whatever came: the instrument waits for it
+    return read;
+}
+
+int TVerdimet::receiveBlock(uint8_t* destination, int count) {
+    TSerial& line = *port();
+    const TLinkTiming& timing = line.timing();
+    int received = 0;
+    int idleTests = 0;
+    while (received < count) {
+        const int waiting = line.inQueue();
+        if (waiting > 0) {
+            const int n = line.read(destination + received, std::min(waiting, count - received));
+            for (int i = 0; i < n; ++i)
+                ko::logMessage("Read byte[%d] = %d\n", received + i,
+                               int(int8_t(destination[received + i])));
+            if (n > 0) {
+                received += n;
+                idleTests = 0;
+                continue;
+            }
+        }
+        if (idleTests++ >= timing.blockStallTests) {
+            ko::logMessage("Timeout in read block\n");
+            break;
+        }
+        // Wait for the next byte on the port itself: it is taken the moment it arrives.
+        waitForByte(line, waitHandle(), timing.testMs);
+    }
+    return received;
+}
+
+bool TVerdimet::eraseMemory() {
+    if (!port()) return false;
+    try {
+        TPortLock lock(*port());
+        ko::logMessage("memoryErase\n");
+        port()->write("ME", 2);
+        if (readStatus(*port(), waitHandle()) == stOk) {
+            memoryUsed_ = 0;
+            return true;
+        }
+        ko::logMessage("Command ME failed\n");
+    } catch (const std::exception& e) {
+        ko::logMessage("memoryErase: %s\n", e.what());
+    }
+    return false;
+}
+
+void TVerdimet::readTable() {
+    nTable_.clear();
+    if (!port()) return;
+    TSerial& line = *port();
+    TPortLock lock(line);
+    // Filled aside and taken only when it came whole: never a table in part.
+    TNTable table;
+    try {
+        line.purge();
+        line.write("CT", 2);
+        for (int entries = 0;; ++entries) {
+            if (entries == kMaxTableEntries)
+                ko::raiseError("function readTable -> the table does not end");
+            TNTable::DATA entry;
+            if (line.read(&entry.ID, 1) != 1)
+                ko::raiseError("function readTable -> read ID failed ");
+            if (entry.ID == 0) break;
+            const std::pair<const char*, std::string*> texts[] = {{"PlantName", &entry.PlantName},
+                                                                  {"PartName", &entry.PartName},
+                                                                  {"ResultName", &entry.ResultName},
+                                                                  {"SourceName", &entry.SourceName},
+                                                                  {"Version", &entry.Version}};
+            for (const auto& [name, text] : texts)
+                if (!readText(line, waitHandle(), *text))
+                    ko::raiseError("function readTable -> read %s failed", name);
+            if (line.read(&entry.DataType, 1) != 1)
+                ko::raiseError("function readTable -> read DataType failed ");
+            for (int i = 0; i < 4; ++i) {
+                uint8_t bytes[4];
+                if (line.read(bytes, 4) != 4)
+                    ko::raiseError("function readTable -> read Koef[%d] failed", i);
+                std::memcpy(&entry.Koef[i], bytes, 4);  // as the instrument sent it
+            }
+            table.set(entry);
+        }
+        nTable_.merge(table);
+    } catch (const std::exception&) {
+        // Already in the log; the table stays empty.
+        nTable_.clear();
+    }
+}
+
+}  // namespace verdimet

@@ -1,0 +1,278 @@
+// The instrument's operations against the simulated instrument on a real pseudo-terminal:
+// capabilities, memory queries, the download with its faults, erase and the N-table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "data/records.h"
+#include "device/instrument_fixture.h"
+#include "device/verdimet.h"
+
+using namespace verdimet;
+using namespace testing_support;
+
+namespace {
+
+using Commands = std::vector<std::string>;
+
+class VerdimetTest : public InstrumentTest {
+  protected:
+    // A memory image of pseudo-random bytes written for the simulator; its content does not
+    // matter to the transport.
+    Bytes rawImage(int size) {
+        Bytes image(size_t(size), 0);
+        uint32_t x = 12345;
+        for (auto& b : image)
+            b = uint8_t((x = x * 1103515245 + 12345) >> 16);
+        writeFile(dir.file("image.bin"), std::string(image.begin(), image.end()));
+        return image;
+    }
+    // A realistic image from the simulator's generator.
+    Bytes generatedImage(int measurements) {
+        const std::string path = dir.file("image.bin");
+        EXPECT_TRUE(SimProcess::runToEnd(
+            {"--generate", std::to_string(measurements), "--seed", "7", "--write-image", path}));
+        return readBytes(path);
+    }
+    std::unique_ptr<TVerdimet> make(const std::string& version = "1.4.1.4",
+                                    const std::string& ident = "Verdimet-10452") {
+        return std::make_unique<TVerdimet>(&port, ident, version);
+    }
+};
+
+}  // namespace
+
+TEST(VersionText, GivesFirmwareLevelAndImageFormat) {
+    struct Case {
+        const char* version;
+        int level, format;
+    };
+    for (const Case& c : {Case{"1.4.1.4", 14, 14}, Case{"1.3.1.5", 13, 15}, Case{"1.1", 11, 0},
+                          Case{"", 0, 0}, Case{"x.2.1.a", 2, 10}, Case{"2.0.1.2", 20, 12}}) {
+        EXPECT_EQ(firmwareLevel(c.version), c.level) << c.version;
+        EXPECT_EQ(imageFormat(c.version), c.format) << c.version;
+    }
+}
+
+TEST_F(VerdimetTest, CapabilitiesFollowBootModeMemoryAndFirmwareLevel) {
+    struct Case {
+        const char* ident;
+        const char* version;
+        bool download, online, table;
+        TOnlineWindowKind window;
+    };
+    connect({"--generate", "3"});
+    for (const Case& c : {
+             Case{"Verdimet-10452", "1.4.1.4", true, true, false, TOnlineWindowKind::controlWindow},
+             Case{"Verdimet-10452", "1.3.1.5", true, true, true, TOnlineWindowKind::controlWindow},
+             Case{"Verdimet-10452", "1.2.1.2", true, true, false, TOnlineWindowKind::controlWindow},
+             Case{"Verdimet-10452", "1.1.1.1", true, true, false, TOnlineWindowKind::ojipDialog},
+             Case{"Verdimet-10452", "1.0.1.0", true, false, false, TOnlineWindowKind::none},
+             // The boot loader can only be programmed.
+             Case{"Verdimet-Boot", "1.3.1.3", false, false, false,
+                  TOnlineWindowKind::controlWindow},
+         }) {
+        SCOPED_TRACE(std::string(c.ident) + " " + c.version);
+        auto device = make(c.version, c.ident);
+        EXPECT_EQ(device->supports(cfDownload), c.download);
+        EXPECT_EQ(device->supports(cfErase), c.download);
+        EXPECT_TRUE(device->supports(cfFirmware));
+        EXPECT_EQ(device->supports(cfOnline), c.online);
+        EXPECT_EQ(device->supports(cfTable), c.table);
+        EXPECT_EQ(device->onlineWindowKind(), c.window);
+        // The N-table is asked for exactly when the instrument keeps one.
+        const Commands sent = commands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "CT"), c.table ? 1 : 0);
+    }
+
+    // The generic object of an unknown instrument can do nothing at all.
+    TVmDevice generic(&port, "");
+    for (int capability : {cfDownload, cfFirmware, cfErase, cfOnline, cfTable})
+        EXPECT_FALSE(generic.supports(capability));
+    EXPECT_FALSE(generic.download(nullptr));
+    EXPECT_FALSE(generic.eraseMemory());
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(VerdimetTest, AsksForMemorySizeAndUseAtOnceWithFallbacksWhenSilent) {
+    const Bytes image = generatedImage(4);
+    connect({"--image", dir.file("image.bin")});
+    auto device = make();
+    EXPECT_EQ(device->memorySize(), 512 * 1024);
+    EXPECT_EQ(device->memoryUsed(), int(image.size()));
+    EXPECT_EQ(commands(), (Commands{"MS", "ML"}));
+    EXPECT_NE(log().find("memSize:524288\nTSerial.ulock\n"), std::string::npos);
+
+    // The boot loader answers neither: the size counts 1024 bytes, the use 0.
+    port.close();
+    connect({"--boot"});
+    auto boot = make("1.4.1.4", "Verdimet-Boot");
+    EXPECT_EQ(boot->memorySize(), 1024);
+    EXPECT_EQ(boot->memoryUsed(), 0);
+    EXPECT_NE(log().find("memLast:0\n"), std::string::npos);
+}
+
+TEST_F(VerdimetTest, DownloadReadsTheMemoryInBlocksAndReportsProgress) {
+    const Bytes image = rawImage(600);
+    connect({"--image", dir.file("image.bin")});
+    auto device = make();
+    commands();
+    std::vector<int> progress;
+    ko::TRef<TVmData> record = device->download([&](int percent) { progress.push_back(percent); });
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->className(), "TVerdimetRecord14");
+    EXPECT_EQ(record->bytes(), image);
+    EXPECT_TRUE(record->modified());
+    EXPECT_EQ(progress, (std::vector<int>{42, 85, 100}));
+    // The use is asked again first; every block is acknowledged.
+    EXPECT_EQ(commands(), (Commands{"ML", "MR0:256", "OK", "MR256:512", "OK", "MR512:600", "OK"}));
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "Read byte["), 600);
+    EXPECT_EQ(occurrences(text, "suma is ok\n"), 3);
+    EXPECT_NE(text.find("MR256:512\nReadBlock[0] size:256\nRead byte[0] = "), std::string::npos);
+    EXPECT_TRUE(portUnlocked());
+}
+
+TEST_F(VerdimetTest, TheImageFormatChoosesTheRecordClass) {
+    struct Case {
+        const char* version;
+        const char* record;  // "" for none
+    };
+    const Bytes image = generatedImage(3);
+    connect({"--image", dir.file("image.bin")});
+    for (const Case& c :
+         {Case{"1.4.1.0", "TVerdimetRecord10a"}, Case{"1.4.1.1", "TVerdimetRecord11"},
+          Case{"1.3.1.2", "TVerdimetRecord12"}, Case{"1.4.1.3", "TVerdimetRecord13"},
+          Case{"1.4.1.4", "TVerdimetRecord14"}, Case{"1.3.1.5", ""}, Case{"1.4.0.9", ""}}) {
+        SCOPED_TRACE(c.version);
+        auto device = make(c.version);
+        commands();
+        ko::TRef<TVmData> record = device->download(nullptr);
+        EXPECT_EQ(record ? record->className() : "", c.record);
+        if (!record) {
+            EXPECT_TRUE(commands().empty());  // not a byte was asked for
+            continue;
+        }
+        EXPECT_EQ(record->bytes(), image);
+        // Format 12 keeps a copy of the N-table read when the instrument connected.
+        if (auto* withTable = dynamic_cast<TVerdimetRecord12*>(record.get())) {
+            const bool copied = std::string(c.version) == "1.3.1.2";
+            EXPECT_EQ(withTable->nTable.entries().size(), copied ? 3u : 0u);
+        }
+    }
+}
+
+TEST_F(VerdimetTest, FaultyBlocksAreAcknowledgedAndAskedForAgain) {
+    struct Case {
+        const char* fault;
+        int badBlock;     // index of the first block that fails
+        const char* why;  // its line in the log
+    };
+    for (const Case& c : {Case{"checksum:2", 1, "error in suma\n"},
+                          Case{"stall:3", 2,
+                               "Timeout in read block\nError in read: required:256 "
+                               "!= received:128\n"},
+                          Case{"short:1", 0, "error in suma\n"}}) {
+        SCOPED_TRACE(c.fault);
+        const Bytes image = generatedImage(8);
+        connect({"--image", dir.file("image.bin"), "--fault", c.fault});
+        auto device = make();
+        commands();
+        ko::TRef<TVmData> record = device->download(nullptr);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->bytes(), image);
+
+        Commands sent = commands();
+        ASSERT_GT(sent.size(), 1u);
+        sent.erase(sent.begin());  // the use asked again
+        const int blocks = int((image.size() + 255) / 256);
+        ASSERT_GT(blocks, c.badBlock + 1);
+        // Each attempt is one command and its "OK"; the failed block's command comes twice.
+        const std::string again =
+            "MR" + std::to_string(c.badBlock * 256) + ":" + std::to_string((c.badBlock + 1) * 256);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "OK"), int(sent.size()) / 2);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), again), 2);
+        ASSERT_GE(sent.size(), size_t(2 * c.badBlock + 4));
+        EXPECT_EQ(sent[size_t(2 * c.badBlock)], again);
+        EXPECT_EQ(sent[size_t(2 * c.badBlock + 1)], "OK");
+        EXPECT_EQ(sent[size_t(2 * c.badBlock + 2)], again);
+        EXPECT_NE(log().find(c.why), std::string::npos);
+        port.close();
+    }
+}
+
+TEST_F(VerdimetTest, TenFailedAttemptsEndTheDownloadAndTheInstrumentStaysUsable) {
+    const Bytes image = generatedImage(3);
+    connect({"--image", dir.file("image.bin"), "--fault", "checksum:1"});
+    auto device = make();
+    commands();
+    std::vector<int> progress;
+    EXPECT_FALSE(device->download([&](int percent) { progress.push_back(percent); }));
+    EXPECT_TRUE(progress.empty());
+    Commands sent = commands();
+    const Commands tenTries = [] {
+        Commands c{"ML"};
+        for (int i = 0; i < 10; ++i)
+            c.insert(c.end(), {"MR0:256", "OK"});
+        return c;
+    }();
+    EXPECT_EQ(sent, tenTries);
+    EXPECT_NE(log().find("error in download\n"), std::string::npos);
+    EXPECT_TRUE(portUnlocked());
+
+    // Nothing was lost: the memory is still there, and the instrument still answers.
+    EXPECT_EQ(device->queryMemoryUsed(), int(image.size()));
+    EXPECT_TRUE(device->eraseMemory());
+    EXPECT_EQ(device->memoryUsed(), 0);
+    EXPECT_EQ(device->queryMemoryUsed(), 0);
+}
+
+TEST_F(VerdimetTest, AnEmptyMemoryIsNotAskedFor) {
+    connect({"--generate", "0"});
+    auto device = make();
+    commands();
+    EXPECT_FALSE(device->download(nullptr));
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(VerdimetTest, EraseNeedsTheInstrumentsConfirmation) {
+    connect({"--generate", "2"});
+    auto device = make();
+    commands();
+    EXPECT_TRUE(device->eraseMemory());
+    EXPECT_EQ(commands(), (Commands{"ME"}));
+    EXPECT_NE(log().find("memoryErase\nOK: OK\n"), std::string::npos);
+
+    // The boot loader does not know "ME" and leaves it unanswered.
+    port.close();
+    connect({"--boot"});
+    auto unanswered = make();
+    EXPECT_FALSE(unanswered->eraseMemory());
+    EXPECT_NE(log().find("Command ME failed\n"), std::string::npos);
+    EXPECT_TRUE(portUnlocked());
+}
+
+TEST_F(VerdimetTest, TheNTableIsTakenWholeOrNotAtAll) {
+    connect({"--generate", "0"});
+    auto device = make("1.3.1.3");
+    const TNTable& table = device->nTable();
+    ASSERT_EQ(table.entries().size(), 3u);
+    const TNTable::DATA maize = table.get(2);
+    EXPECT_EQ(maize.PlantName, "Maize");
+    EXPECT_EQ(maize.PartName, "Leaf");
+    EXPECT_EQ(maize.ResultName, "N [%]");
+    EXPECT_EQ(maize.SourceName, "NDVI");
+    EXPECT_EQ(maize.Version, "1.2");
+    EXPECT_EQ(maize.DataType, 1);
+    EXPECT_FLOAT_EQ(maize.Koef[0], 1.2f);
+    EXPECT_FLOAT_EQ(maize.Koef[1], 5.1f);
+
+    // A reply that breaks off after the third text of its first entry.
+    port.close();
+    connect({"--generate", "0", "--fault", "table:3"});
+    auto cut = make("1.3.1.3");
+    EXPECT_TRUE(cut->nTable().empty());
+    EXPECT_NE(log().find("function readTable -> read SourceName failed\n"), std::string::npos);
+    EXPECT_TRUE(portUnlocked());
+    EXPECT_EQ(cut->queryMemorySize(), 512 * 1024);  // the port is free and the instrument answers
+}
