@@ -75,7 +75,7 @@ int runAttachGps(const AttachGpsOptions& options) {
     try {
         ko::TFStream in(options.gpsLog, "r");
         if (!log.readLogFile(in))
-            ko::raiseError("'%s' is no GPS logger file or holds a time that cannot be",
+            ko::raiseError("'%s' is no GPS logger file or holds an impossible date",
                            options.gpsLog.c_str());
     } catch (const ko::Exception& e) {
         ko::raiseError("%s: %s", kNoGpsFile, e.what());
