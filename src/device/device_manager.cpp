@@ -118,8 +118,8 @@ TDownloadResult TDevice::runDownload(const TProgress& progress, const TKeepRecor
         setState(asReady);
         resumePolling();
     });
-    if (progress) progress(0);
     setState(asDownloading);
+    if (progress) progress(0);
     return download(progress, keep);
 }
 

@@ -48,10 +48,11 @@ class InstrumentTest : public LinkTest {
 
     // The commands the instrument took since the last call. A "WH" sent behind them (and left
     // out) makes sure it has taken everything sent before.
-    std::vector<std::string> commands() {
+    std::vector<std::string> commands() { return commandsOn(port); }
+    std::vector<std::string> commandsOn(verdimet::TSerial& line) {
         {
-            verdimet::TPortLock lock(port);
-            if (port.write("WH", 2) == 2) verdimet::readText(port, ko::kNoHandle);
+            verdimet::TPortLock lock(line);
+            if (line.write("WH", 2) == 2) verdimet::readText(line, ko::kNoHandle);
         }
         std::vector<std::string> lines;
         std::string all = readFile(dir.file("transcript.txt"));

@@ -1,0 +1,192 @@
+// The device manager: its states, and the download and firmware sequences against the
+// simulated instrument, with the test's thread playing the UI thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "device/device_manager.h"
+#include "device/instrument_fixture.h"
+#include "device/verdimet.h"
+
+using namespace verdimet;
+using namespace testing_support;
+
+namespace {
+
+class DeviceManagerTest : public InstrumentTest {
+  protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        device = std::make_unique<TDevice>(settings);
+        device->serial().timing() = instrumentTiming();
+        device->channel().setPortLister([] { return std::vector<std::string>{}; });
+        device->onStateChange = [this](int32_t state) { states.push_back(state); };
+    }
+    void TearDown() override {
+        device.reset();
+        InstrumentTest::TearDown();
+    }
+
+    // Starts a simulator and lets the device manager find it.
+    void find(const std::vector<std::string>& options) {
+        startSim(options);
+        ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", sim->port());
+        device->restartSearch();
+        ASSERT_TRUE(pumpUntil([this] { return !device->searchRunning(); }));
+        ASSERT_EQ(device->instrumentName(), "Verdimet-10452");
+        states.clear();
+    }
+    // Whether the poll runs: it reports the instrument's normal answer as Ready again.
+    bool pollRuns() {
+        const size_t before = states.size();
+        return pumpUntil([&] { return states.size() > before; }, 5000) && states.back() == asReady;
+    }
+    int sentCount(const std::string& command) {
+        const auto sent = commandsOn(device->serial());
+        return int(std::count(sent.begin(), sent.end(), command));
+    }
+
+    TGeneralSettings settings;
+    std::unique_ptr<TDevice> device;
+    std::vector<int32_t> states;
+};
+
+}  // namespace
+
+TEST_F(DeviceManagerTest, StartsReadyWithoutAnInstrumentAndLeavesThePortAlone) {
+    EXPECT_EQ(device->getState(), asReady);
+    EXPECT_EQ(device->instrumentName(), "");
+    EXPECT_EQ(device->instrumentVersion(), "");
+    EXPECT_FALSE(device->isBootMode());
+    EXPECT_EQ(device->onlineWindowKind(), TOnlineWindowKind::none);
+    EXPECT_FALSE(device->instrument()->supports(cfFirmware));
+    EXPECT_FALSE(device->serial().isOpen());
+    EXPECT_EQ(device->channel().state(), 0);  // no search, no poll
+    EXPECT_TRUE(states.empty());
+}
+
+TEST_F(DeviceManagerTest, ChannelEventsBecomeApplicationStates) {
+    struct Case {
+        int32_t event;
+        bool instrumentBusy;
+        int32_t state;  // -1: no change, no notification
+    };
+    for (const Case& c : {Case{dsConnected, false, asReady}, Case{dsDisconnected, false, asReady},
+                          Case{dsIdle, false, asReady}, Case{dsSearching, false, asSearching},
+                          Case{dsBusy, true, asBusy}, Case{dsBusy, false, -1}}) {
+        SCOPED_TRACE(c.event);
+        device->setState(asDownloading);
+        states.clear();
+        device->instrument()->setBusy(c.instrumentBusy);
+        device->channel().onState(c.event);
+        EXPECT_EQ(device->getState(), c.state < 0 ? asDownloading : c.state);
+        EXPECT_EQ(states, c.state < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.state});
+    }
+}
+
+TEST_F(DeviceManagerTest, RestartSearchFindsTheInstrumentAndForgetDropsIt) {
+    startSim({"--generate", "3"});
+    ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", sim->port());
+    device->restartSearch();
+    // Searching at once, without a notification; the search's attempts notify.
+    EXPECT_EQ(device->getState(), asSearching);
+    EXPECT_TRUE(states.empty());
+    ASSERT_TRUE(pumpUntil([this] { return !device->searchRunning(); }));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), asSearching);
+    EXPECT_EQ(states.back(), asReady);
+    EXPECT_EQ(device->instrumentName(), "Verdimet-10452");
+    EXPECT_EQ(device->instrumentVersion(), "1.4.1.4");
+    EXPECT_EQ(device->portName(), sim->port());
+    ASSERT_TRUE(device->instrument()->is<TVerdimet>());
+    EXPECT_GT(device->instrument()->memoryUsed(), 0);
+    EXPECT_TRUE(device->instrument()->supports(cfDownload));
+    EXPECT_EQ(device->onlineWindowKind(), TOnlineWindowKind::controlWindow);
+    EXPECT_TRUE(pollRuns());
+
+    device->forgetInstrument();
+    EXPECT_EQ(device->getState(), asReady);
+    EXPECT_EQ(device->instrumentName(), "");
+    EXPECT_FALSE(device->instrument()->supports(cfDownload));
+}
+
+TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsReadyAndPolling) {
+    struct Case {
+        const char* what;
+        bool memoryErase;
+        const char* fault;  // "" for none
+        bool keepFails;
+        bool record, erased;
+    };
+    for (const Case& c : {
+             Case{"kept, no erase wanted", false, "", false, true, false},
+             Case{"kept and erased", true, "", false, true, true},
+             Case{"not kept: nothing erased", true, "", true, true, false},
+             Case{"nothing downloaded: nothing erased", true, "checksum:1", false, false, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options = {"--generate", "3"};
+        if (*c.fault) options.insert(options.end(), {"--fault", c.fault});
+        find(options);
+        settings.memoryErase = c.memoryErase;
+        const int used = device->instrument()->memoryUsed();
+
+        std::vector<int> progress;
+        std::vector<int32_t> statesDuring;
+        int kept = 0;
+        TDownloadResult result;
+        const std::string error = errorText([&] {
+            result = device->runDownload(
+                [&](int p) {
+                    progress.push_back(p);
+                    statesDuring.push_back(device->getState());
+                },
+                [&](TVmData& record) {
+                    EXPECT_EQ(record.length(), used);
+                    ++kept;
+                    if (c.keepFails) ko::raiseError("cannot save");
+                });
+        });
+        EXPECT_EQ(error, c.keepFails ? "cannot save" : "<no error>");
+        EXPECT_EQ(kept, c.record ? 1 : 0);
+        if (!c.keepFails) {
+            EXPECT_EQ(bool(result.record), c.record);
+            EXPECT_EQ(result.erased, c.erased);
+        }
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(statesDuring.back(), asDownloading);
+        EXPECT_EQ(device->getState(), asReady);
+        EXPECT_EQ(states.back(), asReady);
+        EXPECT_EQ(sentCount("ME"), c.erased ? 1 : 0);
+        EXPECT_EQ(device->instrument()->memoryUsed(), c.erased ? 0 : used);
+        EXPECT_TRUE(pollRuns());
+    }
+}
+
+TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
+    for (bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile);
+        find({"--generate", "0", "--firmware-out", dir.file("programmed.bin")});
+        const std::string file = dir.file("VM000104.bxn");
+        std::filesystem::remove(file);
+        if (withFile) writeFile(file, std::string(700, '\x5A'));
+        std::vector<int> progress;
+        EXPECT_EQ(device->runFirmwareUpdate([&](int p) { progress.push_back(p); }, file), withFile);
+        const std::vector<int> expected =
+            withFile ? std::vector<int>{36, 73, 100} : std::vector<int>{};
+        EXPECT_EQ(progress, expected);
+        // Programming, then Ready with the instrument forgotten, then a new search.
+        ASSERT_GE(states.size(), 2u);
+        EXPECT_EQ(states[0], asProgramming);
+        EXPECT_EQ(states[1], asReady);
+        EXPECT_EQ(device->getState(), asSearching);
+        ASSERT_TRUE(pumpUntil([this] { return !device->searchRunning(); }));
+        EXPECT_EQ(device->instrumentName(), "Verdimet-10452");
+        EXPECT_FALSE(device->isBootMode());
+        if (withFile) {
+            EXPECT_EQ(readFile(dir.file("programmed.bin")).substr(0, 700),
+                      std::string(700, '\x5A'));
+        }
+    }
+}
