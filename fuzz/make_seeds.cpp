@@ -111,9 +111,8 @@ TBytes savedObject(ko::TStorable& object) {
     return TBytes(stream.data(), stream.data() + stream.size());
 }
 
-// A data file of every record version over a short image, with what each version keeps.
-void writeDataFiles(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
-    const TBytes image = sim::generateImage(protocols, 18, 5);
+// An instrument's N-table of two entries.
+TNTable nTable() {
     TNTable table;
     TNTable::DATA entry;
     entry.ID = 1;
@@ -124,6 +123,25 @@ void writeDataFiles(const SeedWriter& seeds, const std::vector<TProtocol>& proto
     entry.Version = "1.0";
     entry.Koef[0] = 1, entry.Koef[1] = 5, entry.Koef[2] = 10, entry.Koef[3] = 2;
     table.set(entry);
+    entry.ID = 7;
+    entry.PlantName = "Maize";
+    table.set(entry);
+    return table;
+}
+
+// The reply to "CT" has the layout of the table's stored form: entries, then a zero byte.
+void writeTableReplies(const SeedWriter& seeds) {
+    TNTable table = nTable();
+    ko::TMStream reply;
+    table.save(reply);
+    seeds.write("ntable", "two-entries", TBytes(reply.data(), reply.data() + reply.size()));
+    seeds.write("ntable", "empty", TBytes{0});
+}
+
+// A data file of every record version over a short image, with what each version keeps.
+void writeDataFiles(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
+    const TBytes image = sim::generateImage(protocols, 18, 5);
+    const TNTable table = nTable();
     TGPSData::DATA fix;
     fix.time = packTime(TTimeFields{2024, 5, 14, 7, 3, 0});
     fix.latDegrees = 49, fix.latMinutes = 12.3456, fix.lonDegrees = 16, fix.lonMinutes = 36.5;
@@ -191,6 +209,7 @@ int main(int argc, char** argv) {
         writeConfiguration(seeds);
         writeDataFiles(seeds, library.protocols());
         writeGpsLogs(seeds);
+        writeTableReplies(seeds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;
