@@ -1,6 +1,9 @@
 #include "xml/attr.h"
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 
 #include "foundation/log.h"
 #include "xml/assign_source.h"
@@ -92,8 +95,19 @@ void TXmlAttrList::assign(TBase* source) {
     TXmlAttrList* other = assignSource<TXmlAttrList>(source);
     if (other == this) return;
     clear();
-    for (const TXmlAttr* attr : other->items_)
-        add(attr->clone());
+    // Names are checked against a set, not by add's search of the list, so copying an element
+    // with very many attributes takes linear time. A repeated name still goes through add,
+    // which refuses it.
+    std::unordered_set<std::string_view> names;
+    for (const TXmlAttr* attr : other->items_) {
+        std::unique_ptr<TXmlAttr> copy(attr->clone());
+        if (!names.insert(attr->name).second) {
+            add(copy.release());
+            continue;
+        }
+        append(copy.get());
+        copy.release();
+    }
 }
 
 TXmlAttrList* TXmlAttrList::clone() const {

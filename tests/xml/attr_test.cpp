@@ -80,6 +80,22 @@ TEST(XmlAttrListTest, AssignCloneAndWrite) {
     EXPECT_EQ(textOf(stream), " b=\"2\" a=\"&amp;\"");
 }
 
+// Names can be changed through the public field, so a source list may hold a name twice; the
+// copy refuses the repeat as add does and keeps what came before it.
+TEST(XmlAttrListTest, AssignRefusesARepeatedNameInTheSource) {
+    TXmlAttrList source;
+    source.add(new TXmlAttr("a", "1"));
+    source.add(new TXmlAttr("b", "2"));
+    source.add(new TXmlAttr("c", "3"));
+    source["c"].name = "a";
+
+    TXmlAttrList target;
+    EXPECT_EQ(errorText([&] { target.assign(&source); }), "TXmlAttrList::add attr: a exist");
+    ASSERT_EQ(target.count(), 2);
+    EXPECT_EQ(target.items()[0]->value, "1");
+    EXPECT_EQ(target.items()[1]->name, "b");
+}
+
 TEST(XmlAttrTest, WriteKeepsTheValueReadable) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain", " a=\"plain\""},
