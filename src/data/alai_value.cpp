@@ -20,11 +20,12 @@ float interpolateReference(const TRefList& references, TPackedTime time) {
         found = i;
     if (found == references.size()) return float(references.front()->value);
     if (found == references.size() - 1) return float(references.back()->value);
-    const float ka = float(referenceKey(references[found]->time));
-    const float kb = float(referenceKey(references[found + 1]->time));
+    // The keys run past 2^24: subtract them as whole numbers, or a float loses their seconds.
+    const int64_t ka = referenceKey(references[found]->time);
+    const int64_t kb = referenceKey(references[found + 1]->time);
     const float ra = float(references[found]->value);
     const float rb = float(references[found + 1]->value);
-    return ra + (rb - ra) * (float(k) - ka) / (kb - ka);
+    return ra + (rb - ra) * float(k - ka) / float(kb - ka);
 }
 
 void sortReferences(TRefList& references) {

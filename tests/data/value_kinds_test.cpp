@@ -165,6 +165,23 @@ TEST(AlaiTest, ReferenceInterpolation) {
     EXPECT_EQ(summary(TALAIValue(at(3, 5, 10, 30), 300, refs)), "2.00 Value=300 Refer.=150.0");
 }
 
+TEST(AlaiTest, LateInTheYearReferencesSecondsApartStillInterpolate) {
+    // December keys lie above 2^24, where a float cannot hold every whole second.
+    TRefList refs;
+    refs.push_back(std::make_unique<TALAIValue>(at(12, 1, 10, 0, 0), 100));
+    refs.push_back(std::make_unique<TALAIValue>(at(12, 1, 10, 0, 3), 400));
+    struct Case {
+        TPackedTime time;
+        float reference;
+    };
+    const Case cases[] = {
+        {at(12, 1, 10, 0, 1), 200.0f},
+        {at(12, 1, 10, 0, 2), 300.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(TALAIValue(c.time, 1, refs).reference, c.reference);
+}
+
 TEST(AlaiTest, TheKeyUses32DayMonthsAndIgnoresTheYear) {
     EXPECT_LT(referenceKey(at(1, 31, 23, 59, 59)), referenceKey(at(2, 1, 0, 0)));
     EXPECT_EQ(referenceKey(at(7, 4, 8, 30, 0, 2011)), referenceKey(at(7, 4, 8, 30, 0, 2030)));
