@@ -133,6 +133,7 @@ bool TVerdimetRecord14::append(ko::TBase* other) {
 
 void TVerdimetRecord14::rebuildReferences() {
     references_.clear();
+    scratchTime_ = 0;  // a reference ahead of every time stamp gets the same time on each walk
     TVmDataEvent sink;
     sink.onTime = [this](const TPackedTime* time) { scratchTime_ = *time; };
     sink.onALAI = [this](uint8_t tag, int value) {

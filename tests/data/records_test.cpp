@@ -141,6 +141,20 @@ TEST_F(RecordsTest, ReferencesAreSortedByTheirTimeKey) {
     EXPECT_EQ(record.references()[1]->value, 100);
 }
 
+TEST_F(RecordsTest, ReferencesDependOnTheImageAloneNotOnEarlierRebuilds) {
+    // A reference ahead of every time stamp: its time must not come from an earlier walk.
+    const Bytes image = Bytes{22, 0, 0, 0, 50} + measurements(1);
+    TVerdimetRecord14 record(image);
+    TVmData nothing;
+    EXPECT_TRUE(record.append(&nothing));
+    const TVerdimetRecord14 fresh(image);
+    auto loaded = roundTrip(record);
+    for (const TVerdimetRecord14* r : {&record, loaded->as<TVerdimetRecord14>()}) {
+        ASSERT_EQ(r->references().size(), 1u);
+        EXPECT_EQ(r->references()[0]->time, fresh.references()[0]->time);
+    }
+}
+
 TEST_F(RecordsTest, TheEmptyCurrentRecordIs32Bytes) {
     TVerdimetRecord14 empty;
     ko::saveTo(empty, dir.file("empty.dat"));
