@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "cli/commands.h"
+#include "cli/instrument_commands.h"
 #include "data/formula_list.h"
 #include "data/records.h"
 #include "foundation/factory.h"
@@ -122,6 +123,30 @@ int main(int argc, char** argv) {
     attachCommand->add_option("GPSLOG", attach.gpsLog, "GPS logger file")->required();
     attachCommand->add_option("-o", attach.output, "Data file to write")->required();
 
+    CLI::App* portsCommand =
+        app.add_subcommand("ports", "List the serial ports in the order a search tries them");
+    InstrumentOptions identify;
+    CLI::App* identifyCommand = app.add_subcommand(
+        "identify", "Find the instrument and print its port, identity, version and memory");
+    identifyCommand->add_option("--port", identify.port, "Port tried first");
+    DownloadOptions download;
+    CLI::App* downloadCommand = app.add_subcommand(
+        "download", "Download the instrument's memory and save it as a data file");
+    downloadCommand->add_option("--port", download.port, "Port tried first");
+    downloadCommand->add_option("-o", download.output, "Data file to write")->required();
+    downloadCommand->add_flag("--erase", download.erase,
+                              "Erase the instrument's memory once the file is saved");
+    InstrumentOptions erase;
+    CLI::App* eraseCommand = app.add_subcommand("erase", "Erase the instrument's memory");
+    eraseCommand->add_option("--port", erase.port, "Port tried first");
+    FirmwareOptions firmware;
+    CLI::App* firmwareCommand =
+        app.add_subcommand("firmware", "Write a firmware file into the instrument");
+    firmwareCommand->add_option("FILE", firmware.file, "Firmware file (VM??????.bxn)")->required();
+    firmwareCommand->add_option("--port", firmware.port, "Port tried first");
+    firmwareCommand->add_flag("--discard-data", firmware.discardData,
+                              "Program even though the memory holds measurements");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -134,5 +159,10 @@ int main(int argc, char** argv) {
     if (*convertCommand) command = [&] { return runConvert(convert); };
     if (*imageCommand) command = [&] { return runImage(image); };
     if (*attachCommand) command = [&] { return runAttachGps(attach); };
+    if (*portsCommand) command = [&] { return runPorts(); };
+    if (*identifyCommand) command = [&] { return runIdentify(identify); };
+    if (*downloadCommand) command = [&] { return runDownload(download); };
+    if (*eraseCommand) command = [&] { return runErase(erase); };
+    if (*firmwareCommand) command = [&] { return runFirmware(firmware); };
     return runCommand(logFile, configDir, command);
 }

@@ -191,13 +191,17 @@ bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
     return true;
 }
 
-void TSerialDevice::searchBody(ko::TThread& thread) {
+std::vector<std::string> TSerialDevice::candidatePorts() const {
     const std::string first =
         ko::settingsStore().readString(ko::kSettingsKey, kSection, "Port", kDefaultPort);
     std::vector<std::string> candidates = {first, first};
     for (auto& path : portLister_())
         candidates.push_back(std::move(path));
+    return candidates;
+}
 
+void TSerialDevice::searchBody(ko::TThread& thread) {
+    const std::vector<std::string> candidates = candidatePorts();
     found_ = false;
     for (const auto& path : candidates) {
         for (const char* mode : {kMode9600, kMode19200}) {

@@ -82,6 +82,8 @@ class TSerialDevice : public virtual ko::TBase {
     const std::map<std::string, TFactory>& deviceKinds() const { return deviceKinds_; }
     // Where the ports after the "Port" setting come from (default: enumeratePorts).
     void setPortLister(TPortLister lister) { portLister_ = std::move(lister); }
+    // The ports a search tries, in order: the "Port" setting twice, then the listed ports.
+    std::vector<std::string> candidatePorts() const;
 
   private:
     void searchBody(ko::TThread& thread);

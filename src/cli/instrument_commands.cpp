@@ -1,0 +1,271 @@
+// ports, identify, download, erase and firmware: the instrument found by the same search as the
+// desktop program's "Device ID", and the commands run as the device manager runs them.
+#include "cli/instrument_commands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "data/document_rules.h"
+#include "data/records.h"
+#include "device/device_manager.h"
+#include "device/replies.h"
+#include "device/verdimet.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/storable.h"
+#include "foundation/synchronize.h"
+#include "foundation/thread.h"
+
+namespace verdimet::cli {
+
+namespace {
+
+// A percentage bar on stderr, redrawn in place.
+class TProgressBar {
+  public:
+    explicit TProgressBar(const char* label) : label_(label) {}
+    ~TProgressBar() { finish(); }
+
+    void show(int percent) {
+        if (percent == last_) return;
+        last_ = percent;
+        const int width = 40, filled = percent * width / 100;
+        std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_, std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(width - filled), ' ').c_str(), percent);
+        std::fflush(stderr);
+    }
+    TProgress closure() {
+        return [this](int percent) { show(percent); };
+    }
+    // Ends the bar's line, once.
+    void finish() {
+        if (last_ >= 0) std::fputc('\n', stderr);
+        last_ = -1;
+    }
+
+  private:
+    const char* label_;
+    int last_ = -1;
+};
+
+// What an instrument command runs in: the UI-thread service and the threads module, the device
+// manager, and this thread serving the UI-thread calls of the search and poll threads as the
+// desktop program's event loop does.
+class TInstrumentSession {
+  public:
+    explicit TInstrumentSession(const std::string& port) {
+        ko::initSynchronize();
+        ko::initThreads();
+        ko::setWakeUpHook([this] { wake_.set(); });
+        if (!port.empty())
+            ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", port);
+        device_ = std::make_unique<TDevice>();
+        device_->onStateChange = [this](int32_t state) {
+            if (state == asSearching) reportAttempt();
+        };
+    }
+    ~TInstrumentSession() {
+        device_.reset();  // ends the search and the poll
+        ko::doneThreads();
+        ko::doneSynchronize();
+        ko::setWakeUpHook(nullptr);
+    }
+    TInstrumentSession(const TInstrumentSession&) = delete;
+    TInstrumentSession& operator=(const TInstrumentSession&) = delete;
+
+    TDevice& device() { return *device_; }
+
+    // Searches as "Device ID" does and waits for the outcome; raises when nothing answered.
+    void connect() {
+        device_->restartSearch();
+        awaitSearch();
+        if (device_->instrumentName().empty()) {
+            std::string tried;
+            for (const auto& port : tried_)
+                tried += (tried.empty() ? "" : ", ") + port;
+            ko::raiseError(
+                "no instrument answered (tried %s); connect it, switch it on, or name its port "
+                "with --port",
+                tried.empty() ? "no port" : tried.c_str());
+        }
+    }
+
+    // Serves UI-thread calls until the running search has ended.
+    void awaitSearch() {
+        // Every attempt ends after the reply time-out; a search that outlives them all is stuck.
+        const int attempts = int(device_->channel().candidatePorts().size()) * 2;
+        const int limitMs = attempts * (replyTimeOut() * 1000 + 3000) + 10000;
+        if (!pumpUntil([this] { return !device_->searchRunning(); }, limitMs))
+            ko::raiseError("the search for the instrument did not end; see the log");
+    }
+
+    // Serves UI-thread calls until done() holds; false when the time ran out first.
+    bool pumpUntil(const std::function<bool()>& done, int limitMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            ko::waitForAny({wake_.handle()}, 100);
+            wake_.reset();
+            while (ko::executeRequest()) {
+            }
+        }
+        return true;
+    }
+
+  private:
+    void reportAttempt() {
+        const std::string port = device_->portName();
+        std::fprintf(stderr, "searching on %s at %d baud\n", port.c_str(),
+                     device_->channel().baud());
+        if (tried_.empty() || tried_.back() != port) tried_.push_back(port);
+    }
+
+    ko::TEvent wake_;
+    std::unique_ptr<TDevice> device_;
+    std::vector<std::string> tried_;
+};
+
+void refuseBootLoader(TDevice& device, const char* command) {
+    if (device.isBootMode())
+        ko::raiseError(
+            "%s -> the instrument on %s runs its boot loader; program its firmware first "
+            "(verdimet-cli firmware FILE)",
+            command, device.portName().c_str());
+}
+
+// The firmware file must be there and hold an image before anything is sent.
+void checkFirmwareFile(const std::string& path) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    if (!regular || error)
+        ko::raiseError("firmware -> cannot read the firmware file '%s'", path.c_str());
+    if (size == 0 || size > uintmax_t(kMaxFirmwareBytes))
+        ko::raiseError("firmware -> '%s' is no firmware image: it holds %ju bytes (1 to %d)",
+                       path.c_str(), size, kMaxFirmwareBytes);
+}
+
+}  // namespace
+
+int runPorts() {
+    TSerialDevice channel;
+    std::vector<std::string> listed;
+    for (const auto& path : channel.candidatePorts())
+        if (std::find(listed.begin(), listed.end(), path) == listed.end()) listed.push_back(path);
+    for (const auto& path : listed)
+        std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+int runIdentify(const InstrumentOptions& options) {
+    TInstrumentSession session(options.port);
+    session.connect();
+    TDevice& device = session.device();
+    TVmDevice* instrument = device.instrument();
+    std::printf("port: %s\n", device.portName().c_str());
+    std::printf("identity: %s\n", device.instrumentName().c_str());
+    std::printf("version: %s\n", device.instrumentVersion().c_str());
+    std::printf("mode: %s\n", device.isBootMode() ? "boot loader" : "normal");
+    std::printf("memory used: %d bytes\n", instrument->memoryUsed());
+    std::printf("memory size: %d bytes\n", instrument->memorySize());
+    return 0;
+}
+
+int runDownload(const DownloadOptions& options) {
+    TInstrumentSession session(options.port);
+    session.connect();
+    TDevice& device = session.device();
+    refuseBootLoader(device, "download");
+    const int format = imageFormat(device.instrumentVersion());
+    if (format < 10 || format > 14)
+        ko::raiseError(
+            "download -> the instrument's memory image format %d (version %s) is not "
+            "one this program reads",
+            format, device.instrumentVersion().c_str());
+    if (!device.instrument()->supports(cfDownload))
+        ko::raiseError("download -> the instrument's memory is empty: nothing to download");
+    if (options.erase) settingsInForce().memoryErase = true;
+
+    TProgressBar bar("Download data");
+    int measurements = 0;
+    const TDownloadResult result = device.runDownload(bar.closure(), [&](TVmData& record) {
+        bar.finish();
+        // Saved before anything may erase the instrument's memory.
+        const ko::TRef<TVmData> current = convertRecord(&record);
+        try {
+            ko::saveTo(*current, options.output);
+        } catch (const ko::Exception& e) {
+            ko::raiseError(
+                "download -> cannot save '%s' (%s); the measurements are still in the "
+                "instrument, nothing was erased",
+                options.output.c_str(), e.what());
+        }
+        measurements = countMeasurements(*current);
+    });
+    bar.finish();
+    if (!result.record)
+        ko::raiseError(
+            "download -> the instrument's memory could not be read (a block failed 10 times; "
+            "see the log); nothing was erased");
+    std::printf("saved %d bytes (%d measurements) to %s\n", result.record->length(), measurements,
+                options.output.c_str());
+    if (result.eraseTried && !result.erased)
+        ko::raiseError(
+            "download -> '%s' is saved, but the instrument did not confirm erasing its "
+            "memory; erase it with verdimet-cli erase",
+            options.output.c_str());
+    if (result.erased) std::printf("the instrument's memory was erased\n");
+    return 0;
+}
+
+int runErase(const InstrumentOptions& options) {
+    TInstrumentSession session(options.port);
+    session.connect();
+    TDevice& device = session.device();
+    refuseBootLoader(device, "erase");
+    const int used = device.instrument()->memoryUsed();
+    if (!device.instrument()->supports(cfErase)) {
+        std::printf("the instrument's memory is empty: nothing to erase\n");
+        return 0;
+    }
+    if (!device.runErase())
+        ko::raiseError("erase -> the instrument did not confirm erasing its memory; see the log");
+    std::printf("the instrument's memory was erased (%d bytes)\n", used);
+    return 0;
+}
+
+int runFirmware(const FirmwareOptions& options) {
+    checkFirmwareFile(options.file);
+    TInstrumentSession session(options.port);
+    session.connect();
+    TDevice& device = session.device();
+    const int used = device.instrument()->memoryUsed();
+    if (!device.isBootMode() && used > 0 && !options.discardData)
+        ko::raiseError(
+            "firmware -> the instrument holds %d bytes of measurements that the update may "
+            "lose; download them first (verdimet-cli download -o FILE), or add --discard-data",
+            used);
+
+    TProgressBar bar("Uploading program");
+    const bool programmed = device.runFirmwareUpdate(bar.closure(), options.file);
+    bar.finish();
+    if (!programmed) ko::raiseError("Programming failed. (The reason is in the log.)");
+    std::printf("Programming completed successfully.\n");
+    // The update ends with a new search, as "Device ID" starts it.
+    session.awaitSearch();
+    if (device.instrumentName().empty()) {
+        std::fprintf(stderr,
+                     "verdimet-cli: the instrument has not answered since the update; look for it "
+                     "with verdimet-cli identify\n");
+        return 0;
+    }
+    std::printf("identity: %s\n", device.instrumentName().c_str());
+    std::printf("version: %s\n", device.instrumentVersion().c_str());
+    return 0;
+}
+
+}  // namespace verdimet::cli

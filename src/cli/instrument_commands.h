@@ -1,0 +1,32 @@
+// The instrument sub-commands of verdimet-cli: the desktop program's instrument commands run
+// through the same device manager, without a window and without questions. Each returns the
+// process exit status; failures are raised as ko::Exception and reported by main as one line.
+#pragma once
+
+#include <string>
+
+namespace verdimet::cli {
+
+struct InstrumentOptions {
+    std::string port;  // tried first by the search; "" for the default
+};
+
+struct DownloadOptions {
+    std::string port;
+    std::string output;
+    bool erase = false;  // erase the instrument's memory once the record is saved
+};
+
+struct FirmwareOptions {
+    std::string file;
+    std::string port;
+    bool discardData = false;  // program even though the memory holds measurements
+};
+
+int runPorts();
+int runIdentify(const InstrumentOptions& options);
+int runDownload(const DownloadOptions& options);
+int runErase(const InstrumentOptions& options);
+int runFirmware(const FirmwareOptions& options);
+
+}  // namespace verdimet::cli

@@ -1,0 +1,193 @@
+// verdimet-cli's instrument commands end to end: the built program against the simulated
+// instrument on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "cli/cli_runner.h"
+#include "data/records.h"
+#include "foundation/fstream.h"
+#include "sim/sim_process.h"
+
+using testing_support::Bytes;
+using testing_support::CliRun;
+using testing_support::readBytes;
+using testing_support::readFile;
+using testing_support::runCli;
+using testing_support::SimProcess;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace verdimet {
+namespace {
+
+class InstrumentCliTest : public ::testing::Test {
+  protected:
+    // A simulator serving a generated image of a few measurements (kept in image.bin), with a
+    // transcript of the commands it takes.
+    void startSim(std::vector<std::string> options, int measurements = 4) {
+        sim.reset();
+        if (measurements >= 0) {
+            ASSERT_TRUE(SimProcess::runToEnd({"--generate", std::to_string(measurements), "--seed",
+                                              "3", "--write-image", dir.file("image.bin")}));
+            options.insert(options.end(), {"--image", dir.file("image.bin")});
+        }
+        options.insert(options.end(), {"--transcript", dir.file("transcript.txt")});
+        sim = std::make_unique<SimProcess>(options);
+    }
+    Bytes image() const { return readBytes(dir.file("image.bin")); }
+    CliRun cli(const std::string& command, std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {command, "--port", sim->port()});
+        return runCli(args);
+    }
+    // The "memory used" line of identify.
+    std::string memoryUsed() {
+        const CliRun run = cli("identify");
+        const size_t at = run.out.find("memory used: ");
+        return at == std::string::npos ? "<none>"
+                                       : run.out.substr(at + 13, run.out.find('\n', at) - at - 13);
+    }
+    bool sent(const std::string& command) const {
+        return readFile(dir.file("transcript.txt")).find(command + "\n") != std::string::npos;
+    }
+
+    TempDir dir;
+    std::unique_ptr<SimProcess> sim;
+};
+
+// Reads a data file as the record class it names.
+std::unique_ptr<TVerdimetRecord14> readRecord14(const std::string& path) {
+    ko::TFStream in(path, "r");
+    if (in.readString() != "TVerdimetRecord14") return nullptr;
+    auto record = std::make_unique<TVerdimetRecord14>();
+    record->load(in);
+    return record;
+}
+
+}  // namespace
+
+TEST_F(InstrumentCliTest, IdentifyPrintsWhatTheInstrumentSaysOfItself) {
+    startSim({});
+    CliRun run = cli("identify");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "port: " + sim->port() +
+                           "\nidentity: Verdimet-10452\nversion: 1.4.1.4\nmode: normal\n"
+                           "memory used: " +
+                           std::to_string(image().size()) + " bytes\nmemory size: 524288 bytes\n");
+    EXPECT_NE(run.err.find("searching on " + sim->port() + " at 9600 baud\n"), std::string::npos);
+
+    startSim({"--boot"}, -1);
+    run = cli("identify");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("identity: Verdimet-Boot\n"), std::string::npos);
+    EXPECT_NE(run.out.find("mode: boot loader\nmemory used: 0 bytes\nmemory size: 1024 bytes\n"),
+              std::string::npos);
+
+    // The port list starts with the port a search tries first.
+    run = runCli({"ports"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "/dev/ttyUSB0");
+}
+
+TEST_F(InstrumentCliTest, DownloadSavesTheCurrentRecordVersionAndErasesOnlyWhenAsked) {
+    // Image format 12 with firmware 1.3: the record keeps the instrument's N-table and is saved
+    // converted to the current version.
+    startSim({"--version", "1.3.1.2"});
+    CliRun run = cli("download", {"-o", "out.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("100%\n"), std::string::npos);
+    EXPECT_NE(run.out.find("saved " + std::to_string(image().size()) + " bytes (4 measurements)"),
+              std::string::npos);
+    auto record = readRecord14("out.dat");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->bytes(), image());
+    EXPECT_EQ(record->descriptionCount(), 4);
+    EXPECT_EQ(record->nTable.entries().size(), 3u);
+    EXPECT_FALSE(sent("ME"));
+    EXPECT_EQ(memoryUsed(), std::to_string(image().size()) + " bytes");
+
+    run = cli("download", {"-o", "erased.dat", "--erase"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("the instrument's memory was erased\n"), std::string::npos);
+    EXPECT_EQ(readFile("erased.dat"), readFile("out.dat"));
+    EXPECT_EQ(memoryUsed(), "0 bytes");
+
+    // Nothing left to download: no file.
+    run = cli("download", {"-o", "empty.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(run.err.rfind("verdimet-cli: ")),
+              "verdimet-cli: download -> the instrument's memory is empty: nothing to download\n");
+    EXPECT_FALSE(std::filesystem::exists("empty.dat"));
+}
+
+TEST_F(InstrumentCliTest, NothingIsErasedThatWasNotSaved) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        const char* output;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"the file cannot be written", "", "missing/out.dat",
+               "cannot save 'missing/out.dat'"},
+          Case{"the memory cannot be read", "checksum:1", "out.dat", "could not be read"}}) {
+        SCOPED_TRACE(c.what);
+        startSim(*c.fault ? std::vector<std::string>{"--fault", c.fault}
+                          : std::vector<std::string>{});
+        const CliRun run = cli("download", {"-o", c.output, "--erase"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(c.output));
+        EXPECT_FALSE(sent("ME"));
+        EXPECT_EQ(memoryUsed(), std::to_string(image().size()) + " bytes");
+    }
+}
+
+TEST_F(InstrumentCliTest, EraseEmptiesTheMemory) {
+    startSim({});
+    CliRun run = cli("erase");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "the instrument's memory was erased (" + std::to_string(image().size()) +
+                           " bytes)\n");
+    EXPECT_EQ(memoryUsed(), "0 bytes");
+    run = cli("erase");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "the instrument's memory is empty: nothing to erase\n");
+}
+
+TEST_F(InstrumentCliTest, FirmwareIsWrittenOnlyWhenNoMeasurementWouldBeLost) {
+    startSim({"--firmware-out", dir.file("programmed.bin")});
+    std::string firmware(3000, '\0');
+    for (size_t i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 7 + 1);
+    writeFile("VM000104.bxn", firmware);
+
+    CliRun run = cli("firmware", {"VM000104.bxn"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("add --discard-data"), std::string::npos) << run.err;
+    EXPECT_FALSE(sent("RB"));
+
+    run = cli("firmware", {"VM000104.bxn", "--discard-data"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Programming completed successfully.\nidentity: Verdimet-10452\nversion: 1.4.1.4\n");
+    EXPECT_EQ(readFile("programmed.bin").substr(0, firmware.size()), firmware);
+
+    // A file that is no image is refused before the instrument is touched.
+    writeFile("empty.bxn", "");
+    run = cli("firmware", {"empty.bxn"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("'empty.bxn' is no firmware image"), std::string::npos) << run.err;
+}
+
+TEST_F(InstrumentCliTest, AFailedUpdateSaysSo) {
+    startSim({"--boot", "--fault", "ew:1"}, -1);
+    writeFile("VM000104.bxn", std::string(600, 'x'));
+    const CliRun run = cli("firmware", {"VM000104.bxn"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("verdimet-cli: Programming failed."), std::string::npos) << run.err;
+    EXPECT_NE(readFile("logfile.log").find("Error in upload firmware\n"), std::string::npos);
+}
+
+}  // namespace verdimet
