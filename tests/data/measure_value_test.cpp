@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/log.h"
 #include "foundation/mstream.h"
 #include "support/recording_canvas.h"
 #include "support/test_support.h"
@@ -109,9 +110,12 @@ TEST(MeasureValueParseTest, BadProtocolsAndHugeSeriesAreErrors) {
 
 class FormulaDocument {
   public:
-    explicit FormulaDocument(const std::string& formulas) {
-        const std::string text =
-            "<?xml version=\"1.0\"?><NUMERIX><G type=\"none\">" + formulas + "</G></NUMERIX>";
+    // One plain group holding the formulas.
+    explicit FormulaDocument(const std::string& formulas)
+        : FormulaDocument(std::string("<G type=\"none\">") + formulas + "</G>", true) {}
+    // The groups as given.
+    FormulaDocument(const std::string& groups, bool) {
+        const std::string text = "<?xml version=\"1.0\"?><NUMERIX>" + groups + "</NUMERIX>";
         ko::TMStream stream;
         stream.write(text.data(), int(text.size()));
         stream.seek(0, 0);
@@ -155,6 +159,35 @@ TEST(MeasureValueComputeTest, AChainHandsExportedResultsToTheNextFormulas) {
     TMeasureValue::TFormulaQueue none;
     later.compute(none);
     EXPECT_TRUE(later.results.empty());
+}
+
+TEST(MeasureValueComputeTest, ImportedNamesDecideConditionsAndVisibleResultsAreLogged) {
+    FormulaDocument first("<FORMULA var=\"Fo\" term=\"F{11}\" export=\"yes\"/>");
+    FormulaDocument second(
+        "<G type=\"none\"><EXIST name=\"Fo\"/><FORMULA var=\"Twice\" term=\"Fo*2\"/>"
+        "<FORMULA var=\"Quiet\" term=\"Fo+1\" visible=\"no\"/></G>"
+        "<G type=\"none\"><NOEXIST name=\"Fo\"/><FORMULA var=\"Lonely\" term=\"1\"/></G>",
+        true);
+    const Bytes series{13, 0, 0, 0, 10, 0, 1, 0, 0};
+    auto earlier = std::make_unique<TMeasureValue>(0, program(series, "FIRST"));
+    earlier->addBlock(13, Bytes{0, 0, 0, 100}.data(), 4);
+    TMeasureValue later(program(series, "SECOND"), std::move(earlier));
+
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    later.parseData(false);
+    TMeasureValue::TFormulaQueue queue{&second.tree, &first.tree};
+    later.compute(queue);
+    ko::logDetach();
+
+    ASSERT_EQ(later.results.size(), 2u);
+    EXPECT_EQ(later.results[0].name, "Twice");
+    EXPECT_EQ(later.results[0].value, 200);
+    EXPECT_EQ(later.results[1].name, "Quiet");
+    const std::string log = testing_support::readFile("logfile.log");
+    EXPECT_NE(log.find("\nFo [Fo=F{11}] 100.000000\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nTwice [Twice=Fo*2] 200.000000\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Quiet ["), std::string::npos) << log;  // hidden results are not logged
 }
 
 class FakeSeries : public TSeries {

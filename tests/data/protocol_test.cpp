@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/vmdata.h"
+#include "foundation/log.h"
 #include "support/test_support.h"
 
 using testing_support::Bytes;
@@ -40,6 +41,28 @@ TEST(ProtocolParserTest, DecodesEveryCommandsParameters) {
     EXPECT_EQ(parser.next(), 255);
     EXPECT_EQ(parser.position(), p.length());  // the last command ends exactly at the length
     EXPECT_EQ(parser.next(), -1);
+}
+
+TEST(ProtocolParserTest, EachCommandWritesItsLogLines) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    TProtocol p = program({3, 10, 4, 20,  19, 1,  2, 14, 17, 7,  8, 18, 1, 2, 3,
+                           4, 12, 0, 100, 10, 16, 1, 2,  0,  10, 1, 0,  5, 6});
+    TProtocolParser parser(&p);
+    while (parser.next() >= 0) {
+    }
+    ko::logDetach();
+    const std::string log = testing_support::readFile("logfile.log");
+    const std::string expected =
+        "cmd: 3 offs: 0\nACTION_SET_LED_A  10\n"
+        "cmd: 4 offs: 2\nACTION_SET_LED_B  20\n"
+        "cmd: 19 offs: 4\nACTION_SET_LED_AS  A: 1 B: 2\n"
+        "cmd: 14 offs: 7\nSimple command -> no parameters\n"
+        "cmd: 17 offs: 8\nACTION_FT_AS  A: 7 B: 8\n"
+        "cmd: 18 offs: 11\nACTION_QY_AS\n"
+        "cmd: 12 offs: 16\nACTION_DELAY\n"
+        "cmd: 16 offs: 20\nACTION_DMA_MEASURE_AS\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
 }
 
 TEST(ProtocolParserTest, InvalidAndTruncatedCommands) {
