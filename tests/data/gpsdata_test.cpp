@@ -6,6 +6,7 @@
 
 #include "data/calendar.h"
 #include "data/ntable.h"
+#include "foundation/log.h"
 #include "foundation/mstream.h"
 #include "support/test_support.h"
 
@@ -87,6 +88,24 @@ TEST(GpsLoggerTest, VariantBDecodesTheTimeWordAndCoordinates) {
     EXPECT_EQ(fix.latDegrees, 48);
     EXPECT_DOUBLE_EQ(fix.latMinutes, 5.0001);
     EXPECT_EQ(fix.latHemisphere, 'N');
+}
+
+TEST(GpsLoggerTest, ReadingWritesTheIdentificationAndEachRecordToTheLog) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    TGPSData gps;
+    const bool read = LoggerFile("EverMoreV1.01")
+                          .raw({0x2B, 0x54, 0x52, 0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                          .readInto(gps, 1);
+    ko::logDetach();
+    EXPECT_TRUE(read);
+    const std::string log = testing_support::readFile("logfile.log");
+    EXPECT_NE(log.find("file id is \"EverMoreV1.01\"\n"
+                       "index:1  rok:2011  mes:1  den:9  hod:5  min:16  sec:43\n"
+                       "2c52542b\n"
+                       "after: rok:2011  mes:1  den:9  hod:6  min:16  sec:43\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST(GpsLoggerTest, VariantsAndNonLoggerFiles) {
