@@ -1,5 +1,7 @@
 #include "data/legacy.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/log.h"
@@ -62,7 +64,15 @@ void writeLegacyExport(ko::TStream& out, const std::string& caption,
             if (isFt(item) == wantFt) writeValue(item.value);
         out.print("\n");
     };
-    if (options.ft) writeLines(true, "Ft", [&](float x) { out.print("\t%d", int(x - 10)); });
+    auto writeFt = [&](float x) {
+        // Truncated towards zero; a reading beyond the int range (a damaged file) stays whole.
+        const double ft = std::trunc(double(x) - 10);
+        if (std::fabs(ft) <= double(INT32_MAX))
+            out.print("\t%d", int(ft));
+        else
+            out.print("\t%.0f", ft);
+    };
+    if (options.ft) writeLines(true, "Ft", writeFt);
     if (options.qy) writeLines(false, "QY", [&](float x) { out.print("\t%.4f", double(x)); });
 }
 

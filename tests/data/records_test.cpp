@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "data/document_rules.h"
@@ -349,6 +350,16 @@ TEST(LegacyTest, ItemsGridTextsAndExport) {
               "Ft\t2\n"
               "\t1\t2\n"
               "QY\t0.8123\t-1.0000\n");
+
+    // Ft readings beyond the int range, as a damaged file may hold, keep their value.
+    const float huge[] = {3e9f, INFINITY};
+    TVerdimetRecord large(Bytes(reinterpret_cast<const uint8_t*>(huge),
+                                reinterpret_cast<const uint8_t*>(huge) + sizeof huge));
+    ko::TMStream wide;
+    writeLegacyExport(wide, "y", legacyItems(large), {true, false});
+    EXPECT_NE(std::string(reinterpret_cast<char*>(wide.data()), wide.size())
+                  .find("\t0\t1\nFt\t2999999990\tinf\n"),
+              std::string::npos);
 
     ko::TMStream none;
     writeLegacyExport(none, "x", {}, {false, false});
