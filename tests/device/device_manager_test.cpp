@@ -176,10 +176,12 @@ TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
         const std::vector<int> expected =
             withFile ? std::vector<int>{36, 73, 100} : std::vector<int>{};
         EXPECT_EQ(progress, expected);
-        // Programming, then Ready with the instrument forgotten, then a new search.
-        ASSERT_GE(states.size(), 2u);
-        EXPECT_EQ(states[0], asProgramming);
-        EXPECT_EQ(states[1], asReady);
+        // Programming, then Ready with the instrument forgotten, then a new search. (A poll
+        // report that was on its way may come before.)
+        const auto programming = std::find(states.begin(), states.end(), asProgramming);
+        ASSERT_NE(programming, states.end());
+        ASSERT_NE(programming + 1, states.end());
+        EXPECT_EQ(programming[1], asReady);
         EXPECT_EQ(device->getState(), asSearching);
         ASSERT_TRUE(pumpUntil([this] { return !device->searchRunning(); }));
         EXPECT_EQ(device->instrumentName(), "Verdimet-10452");
