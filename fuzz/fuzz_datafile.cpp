@@ -1,7 +1,10 @@
 // Data files: any stored object read through the class factory. What loads must save and load
-// again, and a record must convert to the current version as the document manager does it.
+// again, and a record must open as a document: converted to the current version and walked by
+// the record view, or read by the legacy view.
 #include <cstdlib>
 
+#include "data/document_rules.h"
+#include "data/legacy.h"
 #include "data/records.h"
 #include "foundation/storable.h"
 #include "fuzz_support.h"
@@ -28,7 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();  // a saved object that cannot be read back is a lost file
         }
     }
-    ko::TRef<TVerdimetRecord14> current = ko::TRef<TVerdimetRecord14>::adopt(new TVerdimetRecord14);
-    current->append(object.get());
+    auto* record = dynamic_cast<TVmData*>(object.get());
+    if (!record) return 0;
+    TDocumentCounter counter;
+    const TDocumentPlan plan = planDocument(record, counter);
+    if (plan.kind == TViewKind::record) {
+        fuzz::walkAndShow(*plan.record->as<TVerdimetRecord10a>());
+    } else if (plan.kind == TViewKind::legacy) {
+        for (const TLegacyItem& item : legacyItems(*plan.record)) {
+            if (item.kind == TLegacyItem::ft)
+                item.ftText();
+            else
+                item.qyText();
+        }
+    }
     return 0;
 }

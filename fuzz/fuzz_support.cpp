@@ -7,6 +7,7 @@
 #include <new>
 
 #include "data/formula_list.h"
+#include "data/record_walk.h"
 #include "data/records.h"
 #include "foundation/factory.h"
 #include "foundation/log.h"
@@ -59,6 +60,24 @@ void loadFormulaLibrary() {
         list->load(catalogueFile(scratchFolder().string()));
         return list;
     }();
+}
+
+void walkAndShow(TVerdimetRecord10a& record) {
+    loadFormulaLibrary();
+    TRecordWalk walk(&record);
+    try {
+        walk.walkRecord();
+    } catch (const ko::Exception&) {
+        // An invalid image ends the walk with an error; the values before it stay.
+    }
+    for (const auto& value : walk.values()) {
+        try {
+            walk.columnText(*value);
+            value->cellContent();
+        } catch (const ko::Exception&) {
+            // A nitrogen reading without its calibration names the fault instead.
+        }
+    }
 }
 
 TInputStream::TInputStream(const uint8_t* data, size_t size)

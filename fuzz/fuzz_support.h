@@ -8,6 +8,10 @@
 
 #include "foundation/mstream.h"
 
+namespace verdimet {
+class TVerdimetRecord10a;
+}
+
 namespace verdimet::fuzz {
 
 // Registers the stored classes once; the log stays closed.
@@ -16,6 +20,10 @@ void initProcess();
 // The formula library of the shipped configuration, loaded once from a copy in a scratch
 // folder (removed at exit), so that the program of an unknown protocol is written there.
 void loadFormulaLibrary();
+
+// Walks the record as its record view does (every protocol measurement decoded and computed
+// with the shipped formulas) and prepares every value's grid column and cell.
+void walkAndShow(TVerdimetRecord10a& record);
 
 // A read-only stream over the fuzzer's bytes (copied: the stream may not write into them).
 class TInputStream : public ko::TMStream {
