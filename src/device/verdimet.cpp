@@ -24,10 +24,12 @@ int32_t decimalOr(const std::string& text, int32_t fallback) {
     return value;
 }
 
-// Two dot-separated tokens of a version reply as one number: first x 10 + second.
+// Two dot-separated tokens of a version reply as one number: first x 10 + second. Nine-digit
+// tokens make more than an int holds: such a reply counts as the highest version.
 int versionPair(const std::string& version, int first) {
-    return decimalOr(ko::getToken(version, first, "."), 0) * 10 +
-           decimalOr(ko::getToken(version, first + 1, "."), 0);
+    const int64_t pair = int64_t(decimalOr(ko::getToken(version, first, "."), 0)) * 10 +
+                         decimalOr(ko::getToken(version, first + 1, "."), 0);
+    return int(std::min<int64_t>(pair, INT32_MAX));
 }
 
 }  // namespace
