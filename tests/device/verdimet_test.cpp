@@ -48,7 +48,8 @@ TEST(VersionText, GivesFirmwareLevelAndImageFormat) {
         int level, format;
     };
     for (const Case& c : {Case{"1.4.1.4", 14, 14}, Case{"1.3.1.5", 13, 15}, Case{"1.1", 11, 0},
-                          Case{"", 0, 0}, Case{"x.2.1.a", 2, 10}, Case{"2.0.1.2", 20, 12}}) {
+                          Case{"", 0, 0}, Case{"x.2.1.a", 2, 10}, Case{"2.0.1.2", 20, 12},
+                          Case{"481181100.999999999.1.4", INT32_MAX, 14}}) {
         EXPECT_EQ(firmwareLevel(c.version), c.level) << c.version;
         EXPECT_EQ(imageFormat(c.version), c.format) << c.version;
     }
