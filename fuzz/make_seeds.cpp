@@ -138,6 +138,16 @@ void writeTableReplies(const SeedWriter& seeds) {
     seeds.write("ntable", "empty", TBytes{0});
 }
 
+// Identity and version replies of the instrument in its states and firmware generations.
+void writeIdentities(const SeedWriter& seeds) {
+    const char* const replies[][2] = {{"Verdimet-10452", "1.4.1.4"},
+                                      {"Verdimet-Boot", "1.3.1.5"},
+                                      {"Verdimet-10452 Busy", "1.1.1.0"}};
+    for (const auto& [ident, version] : replies)
+        seeds.write("identity", std::string(ident) + "_" + version,
+                    std::string(ident) + std::string(1, '\0') + version);
+}
+
 // A data file of every record version over a short image, with what each version keeps.
 void writeDataFiles(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
     const TBytes image = sim::generateImage(protocols, 18, 5);
@@ -210,6 +220,7 @@ int main(int argc, char** argv) {
         writeDataFiles(seeds, library.protocols());
         writeGpsLogs(seeds);
         writeTableReplies(seeds);
+        writeIdentities(seeds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;
