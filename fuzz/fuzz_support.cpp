@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "data/export_file.h"
 #include "data/formula_list.h"
 #include "data/record_walk.h"
 #include "data/records.h"
@@ -78,6 +79,9 @@ void walkAndShow(TVerdimetRecord10a& record) {
             // A nitrogen reading without its calibration names the fault instead.
         }
     }
+    ko::TMStream exported;
+    writeExport(exported, "document", walk.values(),
+                wfSourceData | wfComputedValues | wfGps | wfDescription);
 }
 
 TInputStream::TInputStream(const uint8_t* data, size_t size)

@@ -22,7 +22,7 @@ void initProcess();
 void loadFormulaLibrary();
 
 // Walks the record as its record view does (every protocol measurement decoded and computed
-// with the shipped formulas) and prepares every value's grid column and cell.
+// with the shipped formulas), prepares every value's grid column and cell, and exports it.
 void walkAndShow(TVerdimetRecord10a& record);
 
 // A read-only stream over the fuzzer's bytes (copied: the stream may not write into them).
