@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "cli/document.h"
 #include "cli/terminal_text.h"
+#include "data/document.h"
 #include "foundation/log.h"
 
 namespace verdimet::cli {
@@ -217,10 +217,9 @@ void printTable(const TDocument& document, const DecodeOptions& options) {
 }  // namespace
 
 int runDecode(const DecodeOptions& options) {
+    TDocumentOpener opener;
     TDocument document =
-        options.image
-            ? openRecord(createRecordForFormat(14, readImageFile(options.file), nullptr), "")
-            : openDataFile(options.file);
+        options.image ? opener.openImageFile(options.file) : opener.openDataFile(options.file);
     if (document.walk)
         for (const TDroppedValue& dropped : document.walk->droppedValues())
             std::fprintf(stderr,

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/document.h"
+#include "data/document.h"
 #include "data/export_file.h"
 #include "foundation/fstream.h"
 #include "foundation/log.h"
@@ -48,7 +48,7 @@ void exportValues(const TDocument& document, const ExportOptions& options) {
 }  // namespace
 
 int runExport(const ExportOptions& options) {
-    const TDocument document = openDataFile(options.file);
+    const TDocument document = TDocumentOpener().openDataFile(options.file);
     if (document.kind == TViewKind::legacy)
         exportLegacy(document, options);
     else
@@ -57,7 +57,7 @@ int runExport(const ExportOptions& options) {
 }
 
 int runConvert(const ConvertOptions& options) {
-    const TDocument document = openDataFile(options.file);
+    const TDocument document = TDocumentOpener().openDataFile(options.file);
     ko::saveTo(*document.record, options.output);
     return 0;
 }
@@ -70,7 +70,7 @@ int runImage(const ImageOptions& options) {
 }
 
 int runAttachGps(const AttachGpsOptions& options) {
-    const TDocument document = openDataFile(options.file);
+    const TDocument document = TDocumentOpener().openDataFile(options.file);
     TGPSData log;
     try {
         ko::TFStream in(options.gpsLog, "r");

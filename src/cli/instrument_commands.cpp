@@ -181,7 +181,7 @@ int runDownload(const DownloadOptions& options) {
     TDevice& device = session.device();
     refuseBootLoader(device, "download");
     const int format = imageFormat(device.instrumentVersion());
-    if (format < 10 || format > 14)
+    if (!hasRecordForFormat(format))
         ko::raiseError(
             "download -> the instrument's memory image format %d (version %s) is not "
             "one this program reads",

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     imageCommand->add_option("IMAGE", image.image, "Raw memory image")->required();
     imageCommand->add_option("-o", image.output, "Data file to write")->required();
     imageCommand->add_option("--format", image.format, "The instrument's image format")
-        ->check(CLI::Range(10, 14))
+        ->check(CLI::Range(verdimet::kOldestImageFormat, verdimet::kNewestImageFormat))
         ->capture_default_str();
 
     AttachGpsOptions attach;

@@ -118,7 +118,12 @@ void TRecordWalk::walk(TVmData& image) {
         ko::logMessage("Count:%d\n", int(values_.size()));
         if (onWalkEnd) onWalkEnd();
     };
-    image.parse(sink);
+    try {
+        image.parse(sink);
+    } catch (const TImageError&) {
+        if (onUndecodable) onUndecodable(image);
+        throw;
+    }
 }
 
 // A protocol measurement collects data blocks until the next time stamp, value or the end.

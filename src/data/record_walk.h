@@ -70,7 +70,8 @@ class TRecordWalk {
     TRecordWalk& operator=(const TRecordWalk&) = delete;
 
     // Walks the whole record once, as the view does when it is built. Errors of the parser and
-    // of unexpected entries end the walk and propagate.
+    // of unexpected entries end the walk and propagate; an undecodable image (TImageError)
+    // goes to onUndecodable first.
     void walkRecord();
     // Appends another record and walks only what it brought; its values follow the existing
     // ones. A failed walk is logged and reported as takenWithError.
@@ -102,6 +103,10 @@ class TRecordWalk {
     std::function<void(TAnyValue&)> onValueAdded;
     std::function<void(TMeasureValue&, const TGraphPlan&)> onGraph;
     std::function<void()> onWalkEnd;
+    // Receives an image (the record, or a record merged by addData) that cannot be decoded,
+    // before the walk's error goes on, so that its bytes can be kept. An error it raises takes
+    // the place of the walk's.
+    std::function<void(TVmData& image)> onUndecodable;
     // Where formula documents come from: the process-wide formula library unless replaced.
     TFormulaLookup formulas;
 

@@ -12,9 +12,9 @@ int countMeasurements(TVmData& image) {
     sink.onTime = [&](const TPackedTime*) { ++count; };
     try {
         image.parse(sink);
-    } catch (const ko::Exception&) {
-        // The parser has logged the fault and kept the image in "error-data.bin"; the record
-        // keeps every byte, and a description for each measurement before the fault.
+    } catch (const TImageError&) {
+        // The parser has logged the fault; the record keeps every byte, and a description for
+        // each measurement before the fault.
     }
     return count;
 }
@@ -142,7 +142,7 @@ void TVerdimetRecord14::rebuildReferences() {
     };
     try {
         parse(sink);
-    } catch (const ko::Exception&) {
+    } catch (const TImageError&) {
         // As when counting: the references before the fault still serve.
     }
     sortReferences(references_);

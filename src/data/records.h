@@ -2,6 +2,7 @@
 // that data files have been written in. Each version derives from the one before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,18 @@ class TVerdimetRecord14 : public TVerdimetRecord13 {
     TRefList references_;
     TPackedTime scratchTime_ = 0;
 };
+
+// An instrument's memory is a few megabytes: no memory image, downloaded or read from a file,
+// is larger than this, and nothing larger is allocated for one.
+inline constexpr int32_t kMaxMemoryBytes = 16 * 1024 * 1024;
+
+// The memory-image formats that have a record class; an instrument of any other format has
+// nothing to download.
+inline constexpr int kOldestImageFormat = 10;
+inline constexpr int kNewestImageFormat = 14;
+inline constexpr bool hasRecordForFormat(int format) {
+    return format >= kOldestImageFormat && format <= kNewestImageFormat;
+}
 
 // The number of measurements (time stamps) in an image. An image that cannot be walked to its
 // end counts the measurements before the fault, so its record still holds everything.

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "foundation/fstream.h"
 #include "foundation/log.h"
 
 namespace verdimet {
@@ -70,13 +69,16 @@ bool TVmData::append(ko::TBase* other) {
     return true;
 }
 
-void TVmData::dumpAndRaise(const char* format, int tag, int offset) {
-    {
-        ko::TFStream dump("error-data.bin", "w");
-        save(dump);
-    }
-    ko::raiseError(format, tag, offset);
+namespace {
+
+// Logged and thrown as raiseError does, as the error of an undecodable image.
+[[noreturn]] void raiseImageError(const char* format, int tag, int offset) {
+    const std::string text = ko::formatText(format, tag, offset);
+    ko::logMessage("%s\n", text.c_str());
+    throw TImageError(text, tag, offset);
 }
+
+}  // namespace
 
 void TVmData::parse(TVmDataEvent& sink) {
     ko::logMessage("TVmData::parse()\n");
@@ -89,18 +91,18 @@ void TVmData::parse(TVmDataEvent& sink) {
         const int entry = pos;
         const uint8_t tag = image[pos++];
         const int fixed = kPayloadSize[tag];
-        if (fixed < 0) dumpAndRaise("TVmData::parseData() -> unknown ID %d", tag, entry);
+        if (fixed < 0) raiseImageError("TVmData::parseData() -> unknown ID %d", tag, entry);
 
         // Every payload is checked against the end before a byte of it is read.
         int size = fixed;
         if (fixed == 0) {
             const int header = tag == ID_PROTOCOL ? kProtocolNameLength + 2 : 2;
             if (end - pos < header)
-                dumpAndRaise("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
+                raiseImageError("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
             size = header + be16(image + pos + header - 2);
         }
         if (end - pos < size)
-            dumpAndRaise("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
+            raiseImageError("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
         const uint8_t* p = image + pos;
         pos += size;
 

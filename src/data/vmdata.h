@@ -7,6 +7,7 @@
 
 #include "data/protocol.h"
 #include "data/timestamp.h"
+#include "foundation/log.h"
 #include "foundation/storable.h"
 
 namespace verdimet {
@@ -65,6 +66,17 @@ enum VmTag : uint8_t {
     ID_DATA_140 = 140,
 };
 
+// An image that cannot be decoded: an invalid tag, or an entry that runs past the end. The
+// parser keeps nothing itself; whoever opens the image as a document decides where its bytes go
+// ("error-data.bin", TDocumentOpener).
+class TImageError : public ko::Exception {
+  public:
+    TImageError(const std::string& message, int tag, int offset)
+        : ko::Exception(message), tag(tag), offset(offset) {}
+    int tag;     // the entry's tag byte
+    int offset;  // where the entry starts in the image
+};
+
 class TVmData : public ko::TStorable {
   public:
     TVmData() = default;
@@ -78,7 +90,8 @@ class TVmData : public ko::TStorable {
     // Appends another image behind this one; false (nothing changed) when other is no TVmData.
     virtual bool append(ko::TBase* other);
     // Walks the image from its first byte to its last and raises one event per entry. An
-    // invalid tag or an entry running past the end writes "error-data.bin" and raises.
+    // invalid tag or an entry running past the end raises TImageError (and logs it); errors of
+    // the callbacks pass through unchanged.
     void parse(TVmDataEvent& sink);
 
     const uint8_t* data() const { return data_.data(); }
@@ -90,8 +103,6 @@ class TVmData : public ko::TStorable {
     void setModified(bool value) { modified_ = value; }
 
   private:
-    [[noreturn]] void dumpAndRaise(const char* format, int tag, int offset);
-
     std::vector<uint8_t> data_;
     bool modified_ = false;
 };

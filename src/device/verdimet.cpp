@@ -110,7 +110,7 @@ ko::TRef<TVmData> TVerdimet::download(const TProgress& progress) {
         ko::logMessage("download\n");
         if (memoryUsed() == 0) return {};
         const int format = imageFormat(version());
-        if (format < 10 || format > 14) {
+        if (!hasRecordForFormat(format)) {
             ko::logMessage("no record for image format %d\n", format);
             return {};
         }

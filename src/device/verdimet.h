@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "data/records.h"
 #include "device/replies.h"
 #include "device/vmdevice.h"
 
 namespace verdimet {
 
-// An instrument's memory is a few megabytes. A memory-in-use reply above this is no count of
-// it, and nothing is allocated for it.
-inline constexpr int32_t kMaxMemoryBytes = 16 * 1024 * 1024;
 // The largest memory block asked for at once.
 inline constexpr int kBlockSize = 256;
 // A block is asked for this often before the download is given up.

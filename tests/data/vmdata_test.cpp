@@ -116,27 +116,34 @@ TEST(VmDataTest, UnboundCallbacksStillSkipTheirEntries) {
     EXPECT_EQ(par, 5);
 }
 
-TEST(VmDataTest, BadEntriesDumpTheImageAndStopTheWalk) {
+TEST(VmDataTest, BadEntriesStopTheWalkWithAnImageErrorAndWriteNothing) {
     struct Case {
         Bytes image;
         const char* error;
+        int tag, offset;
         const char* eventsBefore;
     };
     const Case cases[] = {
-        {{3, 0, 1, 0, 2, 5, 0}, "TVmData::parseData() -> unknown ID 5", "start\nFo 1 2\n"},
-        {{0}, "TVmData::parseData() -> unknown ID 0", "start\n"},
-        {{255, 1}, "TVmData::parseData() -> unknown ID 255", "start\n"},
-        {{3, 0, 1, 0}, "TVmData::parseData() -> truncated ID 3 at offset 0", "start\n"},
+        {{3, 0, 1, 0, 2, 5, 0}, "TVmData::parseData() -> unknown ID 5", 5, 5, "start\nFo 1 2\n"},
+        {{0}, "TVmData::parseData() -> unknown ID 0", 0, 0, "start\n"},
+        {{255, 1}, "TVmData::parseData() -> unknown ID 255", 255, 0, "start\n"},
+        {{3, 0, 1, 0}, "TVmData::parseData() -> truncated ID 3 at offset 0", 3, 0, "start\n"},
         {{64, 0, 1, 12, 0, 0, 0},
          "TVmData::parseData() -> truncated ID 12 at offset 3",
+         12,
+         3,
          "start\nPAR 1\n"},
-        {{8, 0}, "TVmData::parseData() -> truncated ID 8 at offset 0", "start\n"},
-        {{8, 0, 5, 1, 2}, "TVmData::parseData() -> truncated ID 8 at offset 0", "start\n"},
+        {{8, 0}, "TVmData::parseData() -> truncated ID 8 at offset 0", 8, 0, "start\n"},
+        {{8, 0, 5, 1, 2}, "TVmData::parseData() -> truncated ID 8 at offset 0", 8, 0, "start\n"},
         {{7, 'O', 'J', 'I', 'P', 0, 0, 0, 0, 0, 0, 0},
          "TVmData::parseData() -> truncated ID 7 at offset 0",
+         7,
+         0,
          "start\n"},
         {{7, 'O', 'J', 'I', 'P', 0, 0, 0, 0, 0, 0, 0, 9, 6},
          "TVmData::parseData() -> truncated ID 7 at offset 0",
+         7,
+         0,
          "start\n"},
     };
     for (const auto& c : cases) {
@@ -144,13 +151,18 @@ TEST(VmDataTest, BadEntriesDumpTheImageAndStopTheWalk) {
         TVmData data(c.image);
         TVmDataEvent sink;
         RecordingSink recorder(sink);
-        EXPECT_EQ(errorText([&] { data.parse(sink); }), c.error);
-        EXPECT_EQ(recorder.events, c.eventsBefore) << c.error;  // and no "end"
-        // The dump is the object's stored form: length, then the image.
-        ko::TMStream stored;
-        data.save(stored);
-        EXPECT_EQ(testing_support::readFile("error-data.bin"),
-                  std::string(reinterpret_cast<char*>(stored.data()), stored.size()));
+        SCOPED_TRACE(c.error);
+        try {
+            data.parse(sink);
+            ADD_FAILURE() << "no error";
+        } catch (const TImageError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+            EXPECT_EQ(e.tag, c.tag);
+            EXPECT_EQ(e.offset, c.offset);
+        }
+        EXPECT_EQ(recorder.events, c.eventsBefore);  // and no "end"
+        // Where the bytes are kept is for the one who opens the image to decide.
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }
 
