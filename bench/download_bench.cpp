@@ -42,11 +42,12 @@ void BM_DownloadAtLineRate(benchmark::State& state) {
             int64_t bytes = 0;
             for (auto _ : state) {
                 const auto start = std::chrono::steady_clock::now();
-                ko::TRef<TVmData> record = device.download(nullptr);
+                const TDownloadResult result = device.download(nullptr);
+                const ko::TRef<TVmData>& record = result.record;
                 seconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 if (!record) {
-                    state.SkipWithError("the download failed");
+                    state.SkipWithError(("the download failed: " + result.text()).c_str());
                     break;
                 }
                 bytes += record->length();

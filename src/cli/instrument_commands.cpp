@@ -84,13 +84,16 @@ class TInstrumentSession {
         device_->restartSearch();
         awaitSearch();
         if (device_->instrumentName().empty()) {
-            std::string tried;
+            std::string tried, unopened;
             for (const auto& port : tried_)
                 tried += (tried.empty() ? "" : ", ") + port;
+            // Ports that could not even be opened say why: a permission names its group.
+            for (const TPortError& failure : device_->channel().openFailures())
+                unopened += "; " + failure.text();
             ko::raiseError(
                 "no instrument answered (tried %s); connect it, switch it on, or name its port "
-                "with --port",
-                tried.empty() ? "no port" : tried.c_str());
+                "with --port%s",
+                tried.empty() ? "no port" : tried.c_str(), unopened.c_str());
         }
     }
 
@@ -180,45 +183,38 @@ int runDownload(const DownloadOptions& options) {
     session.connect();
     TDevice& device = session.device();
     refuseBootLoader(device, "download");
-    const int format = imageFormat(device.instrumentVersion());
-    if (!hasRecordForFormat(format))
-        ko::raiseError(
-            "download -> the instrument's memory image format %d (version %s) is not "
-            "one this program reads",
-            format, device.instrumentVersion().c_str());
-    if (!device.instrument()->supports(cfDownload))
-        ko::raiseError("download -> the instrument's memory is empty: nothing to download");
+    if (const TResult check = device.instrument()->checkDownload(); !check.ok())
+        ko::raiseError("download -> %s", check.text().c_str());
     if (options.erase) settingsInForce().memoryErase = true;
 
     TProgressBar bar("Download data");
     int measurements = 0;
-    const TDownloadResult result = device.runDownload(bar.closure(), [&](TVmData& record) {
+    const TDownloadRun run = device.runDownload(bar.closure(), [&](TVmData& record) {
         bar.finish();
         // Saved before anything may erase the instrument's memory.
         const ko::TRef<TVmData> current = convertRecord(&record);
         try {
             ko::saveTo(*current, options.output);
         } catch (const ko::Exception& e) {
-            ko::raiseError(
-                "download -> cannot save '%s' (%s); the measurements are still in the "
-                "instrument, nothing was erased",
-                options.output.c_str(), e.what());
+            ko::raiseError("cannot save '%s' (%s)", options.output.c_str(), e.what());
         }
         measurements = countMeasurements(*current);
     });
     bar.finish();
-    if (!result.record)
+    if (!run.download.ok()) {
+        const char* kept = run.download.failure == TFailure::notKept
+                               ? "the measurements are still in the instrument, nothing was erased"
+                               : "nothing was erased";
+        ko::raiseError("download -> %s; %s", run.download.text().c_str(), kept);
+    }
+    std::printf("saved %d bytes (%d measurements) to %s\n", run.download.record->length(),
+                measurements, options.output.c_str());
+    if (run.eraseTried && !run.erase.ok())
         ko::raiseError(
-            "download -> the instrument's memory could not be read (a block failed 10 times; "
-            "see the log); nothing was erased");
-    std::printf("saved %d bytes (%d measurements) to %s\n", result.record->length(), measurements,
-                options.output.c_str());
-    if (result.eraseTried && !result.erased)
-        ko::raiseError(
-            "download -> '%s' is saved, but the instrument did not confirm erasing its "
-            "memory; erase it with verdimet-cli erase",
-            options.output.c_str());
-    if (result.erased) std::printf("the instrument's memory was erased\n");
+            "download -> '%s' is saved, but the instrument's memory was not erased (%s); erase "
+            "it with verdimet-cli erase",
+            options.output.c_str(), run.erase.text().c_str());
+    if (run.eraseTried) std::printf("the instrument's memory was erased\n");
     return 0;
 }
 
@@ -232,8 +228,8 @@ int runErase(const InstrumentOptions& options) {
         std::printf("the instrument's memory is empty: nothing to erase\n");
         return 0;
     }
-    if (!device.runErase())
-        ko::raiseError("erase -> the instrument did not confirm erasing its memory; see the log");
+    const TResult erased = device.runErase();
+    if (!erased.ok()) ko::raiseError("erase -> %s", erased.text().c_str());
     std::printf("the instrument's memory was erased (%d bytes)\n", used);
     return 0;
 }
@@ -251,9 +247,9 @@ int runFirmware(const FirmwareOptions& options) {
             used);
 
     TProgressBar bar("Uploading program");
-    const bool programmed = device.runFirmwareUpdate(bar.closure(), options.file);
+    const TResult programmed = device.runFirmwareUpdate(bar.closure(), options.file);
     bar.finish();
-    if (!programmed) ko::raiseError("Programming failed. (The reason is in the log.)");
+    if (!programmed.ok()) ko::raiseError("Programming failed. (%s)", programmed.text().c_str());
     std::printf("Programming completed successfully.\n");
     // The update ends with a new search, as "Device ID" starts it.
     session.awaitSearch();

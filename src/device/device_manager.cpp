@@ -1,7 +1,10 @@
 #include "device/device_manager.h"
 
+#include <exception>
+
 #include "device/verdimet.h"
 #include "foundation/log.h"
+#include "foundation/synchronize.h"
 
 namespace verdimet {
 
@@ -26,6 +29,35 @@ class TFinally {
     F step_;
 };
 
+// Runs step on the UI thread (at once when this is the UI thread) and waits for it. An error it
+// raises is raised here, on the calling thread; so is a step that did not run because the UI
+// thread no longer serves requests.
+void onUiThread(const std::function<void()>& step) {
+    bool ran = false;
+    std::exception_ptr error;
+    ko::synchronize(
+        nullptr,
+        [&](ko::TBase*) {
+            ran = true;
+            try {
+                step();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        true);
+    if (error) std::rethrow_exception(error);
+    if (!ran) ko::raiseError("TDevice -> the UI thread no longer serves requests");
+}
+
+// Where a command's outcome says that it failed.
+TResult& outcomeOf(TResult& result) {
+    return result;
+}
+TResult& outcomeOf(TDownloadRun& run) {
+    return run.download;
+}
+
 }  // namespace
 
 TDevice::TDevice(const TGeneralSettings& settings) : settings_(settings) {
@@ -38,6 +70,10 @@ TDevice::TDevice(const TGeneralSettings& settings) : settings_(settings) {
 }
 
 TDevice::~TDevice() {
+    *alive_ = false;
+    onStateChange = nullptr;  // whoever listened is going away too
+    cancel();
+    worker_.reset();  // waits for the command, serving its UI-thread steps meanwhile
     channel_.onState = nullptr;
 }
 
@@ -87,57 +123,165 @@ void TDevice::forgetInstrument() {
     channel_.disconnect();
 }
 
-TDownloadResult TDevice::download(const TProgress& progress, const TKeepRecord& keep) {
-    // Held for the whole operation, whatever the channel does meanwhile.
-    const auto device = ko::TRef<TVmDevice>::retain(instrument());
-    TDownloadResult result;
-    result.record = device->download(progress);
-    if (!result.record) return result;
-    if (keep) keep(*result.record);
-    // Only now that the record is in the user's hands may the instrument forget it.
-    if (settings_.isMemoryErase() && device->supports(cfErase)) {
-        result.eraseTried = true;
-        result.erased = device->eraseMemory();
-    }
-    return result;
+TDownloadRun TDevice::download(const TProgress& progress, const TKeepRecord& keep) {
+    forgetCancel();
+    return takeDownload(progress, keep);
 }
 
-bool TDevice::programFirmware(const TProgress& progress, const std::string& path) {
+void TDevice::forgetCancel() {
+    std::lock_guard<std::mutex> guard(cancelMutex_);
+    cancelPending_ = false;
+}
+
+TDownloadRun TDevice::takeDownload(const TProgress& progress, const TKeepRecord& keep) {
+    // Held for the whole operation, whatever the channel does meanwhile.
+    const auto device = ko::TRef<TVmDevice>::retain(instrument());
+    TDownloadRun run;
+    {
+        std::lock_guard<std::mutex> guard(cancelMutex_);
+        device->clearCancel();
+        if (cancelPending_) device->cancel();
+        downloading_ = device;
+    }
+    run.download = device->download(progress);
+    {
+        std::lock_guard<std::mutex> guard(cancelMutex_);
+        downloading_.reset();
+        cancelPending_ = false;
+    }
+    if (!run.download.ok()) return run;
+    if (keep) {
+        try {
+            onUiThread([&] { keep(*run.download.record); });
+        } catch (const std::exception& e) {
+            ko::logMessage("TDevice::download -> the record was not taken: %s\n", e.what());
+            run.download.failure = TFailure::notKept;
+            run.download.detail = e.what();
+            return run;
+        }
+    }
+    // Only now that the record is in the user's hands may the instrument forget it.
+    if (settings_.isMemoryErase() && device->supports(cfErase)) {
+        run.eraseTried = true;
+        run.erase = device->eraseMemory();
+    }
+    return run;
+}
+
+void TDevice::cancel() {
+    std::lock_guard<std::mutex> guard(cancelMutex_);
+    cancelPending_ = true;
+    if (downloading_) downloading_->cancel();
+}
+
+TResult TDevice::programFirmware(const TProgress& progress, const std::string& path) {
     const auto device = ko::TRef<TVmDevice>::retain(instrument());
     return device->programFirmwareFile(progress, path);
 }
 
-bool TDevice::erase() {
+TResult TDevice::erase() {
     const auto device = ko::TRef<TVmDevice>::retain(instrument());
+    if (device->isBoot()) return TResult::failed(TFailure::bootLoader);
     return device->eraseMemory();
 }
 
-TDownloadResult TDevice::runDownload(const TProgress& progress, const TKeepRecord& keep) {
-    pausePolling();
-    TFinally after([this] {
-        setState(asReady);
-        resumePolling();
-    });
-    setState(asDownloading);
-    if (progress) progress(0);
-    return download(progress, keep);
+TDownloadRun TDevice::runDownload(const TProgress& progress, const TKeepRecord& keep) {
+    forgetCancel();
+    return downloadCommand(progress, keep);
 }
 
-bool TDevice::runErase() {
-    pausePolling();
-    TFinally after([this] { resumePolling(); });
+TDownloadRun TDevice::downloadCommand(const TProgress& progress, const TKeepRecord& keep) {
+    onUiThread([this] {
+        pausePolling();
+        setState(asDownloading);
+    });
+    TFinally after([this] {
+        onUiThread([this] {
+            setState(asReady);
+            resumePolling();
+        });
+    });
+    if (progress) progress(0);
+    return takeDownload(progress, keep);
+}
+
+TResult TDevice::runErase() {
+    onUiThread([this] { pausePolling(); });
+    TFinally after([this] { onUiThread([this] { resumePolling(); }); });
     return erase();
 }
 
-bool TDevice::runFirmwareUpdate(const TProgress& progress, const std::string& path) {
-    pausePolling();
-    TFinally after([this] {
-        forgetInstrument();
-        setState(asReady);
-        restartSearch();
+TResult TDevice::runFirmwareUpdate(const TProgress& progress, const std::string& path) {
+    onUiThread([this] {
+        pausePolling();
+        setState(asProgramming);
     });
-    setState(asProgramming);
+    TFinally after([this] {
+        onUiThread([this] {
+            forgetInstrument();
+            setState(asReady);
+            restartSearch();
+        });
+    });
     return programFirmware(progress, path);
+}
+
+template <class Result>
+bool TDevice::startCommand(std::function<Result()> command,
+                           std::function<void(const Result&)> done) {
+    if (operationRunning_) return false;
+    worker_.reset();  // the last command's worker: its done has run, it has ended or is ending
+    auto worker = std::make_unique<ko::TThread>();
+    worker->body = [this, command = std::move(command), done = std::move(done),
+                    alive = alive_](ko::TThread&) {
+        Result result;
+        try {
+            result = command();
+        } catch (const std::exception& e) {
+            outcomeOf(result) = TResult::failed(TFailure::unexpected, e.what());
+        }
+        // Not waited for: the worker ends at once. A device manager destroyed meanwhile tells
+        // the request through alive not to run.
+        ko::synchronize(
+            nullptr,
+            [this, done, result, alive](ko::TBase*) {
+                if (!*alive) return;
+                operationRunning_ = false;
+                if (done) done(result);
+            },
+            false);
+    };
+    operationRunning_ = true;
+    if (worker->resume() < 0) {
+        operationRunning_ = false;
+        return false;
+    }
+    worker_ = std::move(worker);
+    return true;
+}
+
+bool TDevice::startDownload(TProgress progress, TKeepRecord keep,
+                            std::function<void(const TDownloadRun&)> done) {
+    if (operationRunning_) return false;
+    forgetCancel();  // a cancel from now on is this download's
+    return startCommand<TDownloadRun>(
+        [this, progress = std::move(progress), keep = std::move(keep)] {
+            return downloadCommand(progress, keep);
+        },
+        std::move(done));
+}
+
+bool TDevice::startErase(std::function<void(const TResult&)> done) {
+    return startCommand<TResult>([this] { return runErase(); }, std::move(done));
+}
+
+bool TDevice::startFirmwareUpdate(TProgress progress, std::string path,
+                                  std::function<void(const TResult&)> done) {
+    return startCommand<TResult>(
+        [this, progress = std::move(progress), path = std::move(path)] {
+            return runFirmwareUpdate(progress, path);
+        },
+        std::move(done));
 }
 
 }  // namespace verdimet

@@ -1,17 +1,26 @@
 // The device manager: the one owner of the serial port and the command channel. It turns the
 // channel's connection events and the long instrument operations into one application state,
 // and runs the instrument commands (download, erase, firmware update) as the desktop program
-// and the command line both need them, without any window.
+// and the command line both need them, without any window: on a worker thread while the UI
+// thread goes on serving its event loop, or on the calling thread.
+//
+//     device.startDownload(progress, [&](TVmData& record) { openDocument(record); },
+//                          [&](const TDownloadRun& run) {
+//                              if (!run.download.ok()) showError(run.download.text());
+//                          });
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "data/general_settings.h"
 #include "device/serial.h"
 #include "device/serial_device.h"
 #include "device/vmdevice.h"
+#include "foundation/thread.h"
 
 namespace verdimet {
 
@@ -25,14 +34,15 @@ enum TAppState : int32_t {
     asBusy = 6,         // the instrument reports that it is measuring
 };
 
-// Takes a downloaded record into the user's hands: a document, a saved file. Raises when it
-// cannot; the instrument's memory is then left as it is.
+// Takes a downloaded record into the user's hands: a document, a saved file. Runs on the UI
+// thread. Raises when it cannot; the instrument's memory is then left as it is.
 using TKeepRecord = std::function<void(TVmData& record)>;
 
-struct TDownloadResult {
-    ko::TRef<TVmData> record;  // null when nothing was downloaded
+// What the Download command did.
+struct TDownloadRun {
+    TDownloadResult download;  // the record, or why there is none, or why it was not taken
     bool eraseTried = false;   // "Memory Erase" was on and the instrument could erase
-    bool erased = false;       // ...and confirmed it
+    TResult erase;             // the erase's outcome, when tried
 };
 
 class TDevice {
@@ -69,28 +79,57 @@ class TDevice {
     std::string instrumentVersion() const { return instrument()->version(); }
     bool isBootMode() const { return instrument()->isBoot(); }
 
-    // Downloads the instrument's memory. keep takes the record; when it returns normally and
-    // "Memory Erase" is on, the instrument's memory is erased. An error of keep propagates and
-    // nothing is erased.
-    TDownloadResult download(const TProgress& progress, const TKeepRecord& keep = {});
-    bool programFirmware(const TProgress& progress, const std::string& path);
-    bool erase();
+    // Downloads the instrument's memory. keep takes the record on the UI thread; when it
+    // returns normally and "Memory Erase" is on, the instrument's memory is erased. An error of
+    // keep ends the download as notKept, and nothing is erased.
+    TDownloadRun download(const TProgress& progress, const TKeepRecord& keep = {});
+    TResult programFirmware(const TProgress& progress, const std::string& path);
+    TResult erase();
     TOnlineWindowKind onlineWindowKind() const { return instrument()->onlineWindowKind(); }
 
+    // The instrument commands, each callable on the UI thread or on a worker thread: the
+    // instrument is talked to on the calling thread, and only the short steps (the poll paused
+    // and resumed, the states, keep, a new search) run on the UI thread, which the caller waits
+    // for.
+    //
     // The Download command: pause the poll, Downloading, progress from 0, download (keep
-    // included), then Ready and the poll again whatever happened, an error of keep included.
-    TDownloadResult runDownload(const TProgress& progress, const TKeepRecord& keep);
+    // included), then Ready and the poll again whatever happened.
+    TDownloadRun runDownload(const TProgress& progress, const TKeepRecord& keep);
     // The Erase Memory command: the poll paused around the erase.
-    bool runErase();
+    TResult runErase();
     // The firmware update once the user has confirmed it: Programming, the programming, the
     // instrument forgotten, Ready, and a new search whatever the outcome.
-    bool runFirmwareUpdate(const TProgress& progress, const std::string& path);
+    TResult runFirmwareUpdate(const TProgress& progress, const std::string& path);
+
+    // The same commands on the device manager's own worker thread, started from the UI thread.
+    // Each returns at once: false, and done is not called, while another command runs. progress
+    // is called on the worker; done on the UI thread with the outcome, unless the device
+    // manager is destroyed first (which cancels a download and waits for the command).
+    bool startDownload(TProgress progress, TKeepRecord keep,
+                       std::function<void(const TDownloadRun&)> done);
+    bool startErase(std::function<void(const TResult&)> done);
+    bool startFirmwareUpdate(TProgress progress, std::string path,
+                             std::function<void(const TResult&)> done);
+    // True from a start until its done has run.
+    bool operationRunning() const { return operationRunning_; }
+    // Asks a running download to stop, from any thread: it ends with TFailure::cancelled at its
+    // next wait, and nothing is erased.
+    void cancel();
 
     TSerial& serial() { return serial_; }
     TSerialDevice& channel() { return channel_; }
 
   private:
     void handleChannelState(int32_t state);
+    // A cancel asked before now is forgotten.
+    void forgetCancel();
+    // The download with its keep and erase, without the states.
+    TDownloadRun takeDownload(const TProgress& progress, const TKeepRecord& keep);
+    // runDownload without forgetting a cancel.
+    TDownloadRun downloadCommand(const TProgress& progress, const TKeepRecord& keep);
+    // Runs the command on a new worker, then done with its outcome on the UI thread.
+    template <class Result>
+    bool startCommand(std::function<Result()> command, std::function<void(const Result&)> done);
 
     const TGeneralSettings& settings_;
     TSerial serial_;
@@ -98,6 +137,14 @@ class TDevice {
     int32_t state_ = asReady;
     bool searchRunning_ = false;
     bool restarting_ = false;  // the channel's own disconnection at a restart changes nothing
+
+    std::unique_ptr<ko::TThread> worker_;
+    bool operationRunning_ = false;
+    // Tells a done still queued that the device manager is gone (both live on the UI thread).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::mutex cancelMutex_;           // guards what follows
+    bool cancelPending_ = false;       // asked before the download reached its instrument
+    ko::TRef<TVmDevice> downloading_;  // the instrument a download talks to now
 };
 
 }  // namespace verdimet

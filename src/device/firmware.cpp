@@ -2,6 +2,7 @@
 // "RB" restarts it there, "PE" begins, "PW" writes each page with its number and check sum,
 // "PC" ends, and "RN" restarts the instrument normally.
 #include <algorithm>
+#include <memory>
 
 #include "device/serial.h"
 #include "device/verdimet.h"
@@ -16,6 +17,20 @@ namespace {
 
 // The rest of a short last page: erased flash.
 constexpr uint8_t kFiller = 0xFF;
+
+// A failed step of the update: the log line, and why as a value.
+class TFirmwareError : public ko::Exception {
+  public:
+    TFirmwareError(const std::string& message, TFailure failure, std::string detail)
+        : ko::Exception(message), result(TResult::failed(failure, std::move(detail))) {}
+    TResult result;
+};
+
+// Logs the message as raiseError does and throws it with its reason.
+[[noreturn]] void fail(const char* message, TFailure failure, std::string detail = {}) {
+    ko::logMessage("%s\n", message);
+    throw TFirmwareError(message, failure, std::move(detail));
+}
 
 // The whole image, read before the instrument is touched: a file that cannot be read whole
 // must not leave the instrument half programmed.
@@ -33,39 +48,49 @@ std::vector<uint8_t> readImage(ko::TStream& stream) {
     return image;
 }
 
-}  // namespace
-
-bool TVerdimet::programFirmwareFile(const TProgress& progress, const std::string& path) {
-    try {
-        ko::TFStream file(path, "r");
-        return programFirmware(progress, file);
-    } catch (const ko::Exception&) {
-        return false;  // already in the log
-    }
+TResult badFile(const ko::Exception& e) {
+    return TResult::failed(TFailure::badFirmwareFile, e.what());  // already in the log
 }
 
-bool TVerdimet::programFirmware(const TProgress& progress, ko::TStream& stream) {
-    if (!port()) return false;
+}  // namespace
+
+TResult TVerdimet::programFirmwareFile(const TProgress& progress, const std::string& path) {
+    std::unique_ptr<ko::TFStream> file;
+    try {
+        file = std::make_unique<ko::TFStream>(path, "r");
+    } catch (const ko::Exception& e) {
+        return badFile(e);
+    }
+    return programFirmware(progress, *file);
+}
+
+TResult TVerdimet::programFirmware(const TProgress& progress, ko::TStream& stream) {
+    if (!port()) return notConnected();
     std::vector<uint8_t> image;
     try {
         image = readImage(stream);
-    } catch (const ko::Exception&) {
-        return false;
+    } catch (const ko::Exception& e) {
+        return badFile(e);
     }
     TPortLock lock(*port());
     try {
         switchToBootLoader();
         ko::logMessage("PE\n");
-        if (sendForStatus("PE") != stOk) ko::raiseError("Error in command PE");
+        if (sendForStatus("PE") != stOk)
+            fail("Error in command PE", TFailure::notConfirmed, "the start of programming (PE)");
         writePages(image, progress);
-        if (sendForStatus("PC") != stOk) ko::raiseError("Error in command PC");
+        if (sendForStatus("PC") != stOk)
+            fail("Error in command PC", TFailure::notConfirmed, "the end of programming (PC)");
         ko::logMessage("Switch to normal mode\n");
         port()->write("RN", 2);
         reopenAfterRestart();  // the update is done whether or not the port comes back
-        return true;
-    } catch (const std::exception&) {
+        return {};
+    } catch (const TFirmwareError& e) {
         // Nothing more is sent: an instrument in its boot loader stays there for another try.
-        return false;
+        if (e.result.failure == TFailure::notInBootMode) return e.result;
+        return lineFailure(e.result.failure, e.result.detail);
+    } catch (const std::exception& e) {
+        return lineFailure(TFailure::unexpected, e.what());
     }
 }
 
@@ -80,7 +105,8 @@ void TVerdimet::switchToBootLoader() {
     line.write("WH", 2);
     const std::string reply = readText(line, waitHandle());
     ko::logMessage("WH: %s\n", reply.c_str());
-    if (ko::getToken(reply, 2, "- ") != "Boot") ko::raiseError("Device is not in boot mode");
+    if (ko::getToken(reply, 2, "- ") != "Boot")
+        fail("Device is not in boot mode", TFailure::notInBootMode);
 }
 
 void TVerdimet::reopenAfterRestart() {
@@ -124,7 +150,12 @@ void TVerdimet::writePages(const std::vector<uint8_t>& image, const TProgress& p
             status = readStatus(*port(), waitHandle());
             if (status == stOk || status == stWriteError) break;  // "EW": no second try
         }
-        if (status != stOk) ko::raiseError("Error in upload firmware");
+        if (status != stOk)
+            fail("Error in upload firmware", TFailure::pageFailed,
+                 ko::formatText("page %d of %d, %s", index, (total + kPageSize - 1) / kPageSize,
+                                status == stWriteError ? "answered EW"
+                                : status == stError    ? "answered ER"
+                                                       : "no answer after 3 tries"));
         done += k;
         if (progress) progress(int(int64_t(done) * 100 / total));
     }

@@ -1,17 +1,48 @@
 #include "device/serial.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "device/line_settings.h"
 #include "foundation/log.h"
 
 namespace verdimet {
+
+namespace {
+
+// The name of the group that owns the file, or "" when it cannot be told.
+std::string owningGroup(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "";
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    if (getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return "";
+    return found->gr_name;
+}
+
+}  // namespace
+
+std::string TPortError::text() const {
+    if (error == 0) return "";
+    std::string text = "cannot open " + path + ": ";
+    if (error == EBUSY || error == EWOULDBLOCK) return text + "another program is using it";
+    text += std::strerror(error);
+    if ((error == EACCES || error == EPERM) && !group.empty() && group != "root")
+        text += "; only members of the group " + group + " may use it: join it (sudo usermod -aG " +
+                group + " $USER) and log in again";
+    return text;
+}
 
 TSerial::TSerial() : io_(timing_) {}
 
@@ -27,9 +58,11 @@ bool TSerial::open(const std::string& path, const std::string& mode) {
     // One program at a time: TIOCEXCL keeps out further opens of the terminal, the advisory
     // lock also keeps out those that TIOCEXCL lets through (a privileged program).
     if (!error && (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)) error = errno;
+    openError_ = TPortError{path, error, ""};
     if (error) {
         if (fd >= 0) ::close(fd);
         ko::logMessage("TSerial::open(%s) -> Error: %d\n", path.c_str(), error);
+        if (error == EACCES || error == EPERM) openError_.group = owningGroup(path);
         return false;
     }
     fd_ = fd;
@@ -37,7 +70,10 @@ bool TSerial::open(const std::string& path, const std::string& mode) {
     purge();
 
     termios settings{};
-    if (!lineSettingsFromMode(mode, settings) || tcsetattr(fd_, TCSANOW, &settings) != 0) {
+    if (!lineSettingsFromMode(mode, settings)) error = EINVAL;
+    if (!error && tcsetattr(fd_, TCSANOW, &settings) != 0) error = errno;
+    if (error) {
+        openError_.error = error;
         close();
         return false;
     }

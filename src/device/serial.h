@@ -16,6 +16,17 @@ namespace verdimet {
 inline const char* const kMode9600 = "baud=9600 parity=N data=8 stop=1";
 inline const char* const kMode19200 = "baud=19200 parity=N data=8 stop=1";
 
+// Why a port could not be opened, kept for a person: the system's reason, and for a port this
+// user may not open, the group that may (on most systems "dialout").
+struct TPortError {
+    std::string path;
+    int error = 0;      // errno; 0 when the open went through
+    std::string group;  // the group owning the device, for a permission denied
+    // "cannot open PATH: REASON", with what to do where there is something to do; "" when the
+    // open went through.
+    std::string text() const;
+};
+
 class TSerial : public virtual ko::TBase {
   public:
     TSerial();
@@ -27,8 +38,12 @@ class TSerial : public virtual ko::TBase {
     // Closes the port if open, then opens the terminal at path for this program alone (no
     // other program can open it until it is closed) with the mode's line settings in raw
     // mode. On failure writes "TSerial::open(%s) -> Error: %d\n" (path, errno) or leaves the
-    // port closed after a failed setting, and returns false. Never throws.
+    // port closed after a failed setting, keeps why (openError), and returns false. Never
+    // throws.
     bool open(const std::string& path, const std::string& mode);
+    // Why the last open failed (error 0 after one that went through). For the thread that
+    // opens the port.
+    const TPortError& openError() const { return openError_; }
     // open with the path and mode of the last successful open; false when there was none.
     bool reopen();
     // Discards both queues and closes; "TSerial::close -> Error:%d\n" when the close fails.
@@ -43,6 +58,9 @@ class TSerial : public virtual ko::TBase {
     // in time), or -1 when closed or failed (the reason is in the log). Never throw.
     int write(const void* buffer, int count);
     int read(void* buffer, int count);
+    // The errno of the first transfer that failed since the port was opened (the line went
+    // away: an adapter unplugged, the other end closed); 0 while the line works.
+    int lineError() const { return io_.lineError(); }
     // The port lock, re-entrant, logged as "TSerial.lock\n" and "TSerial.ulock\n".
     void lock();
     void unlock();
@@ -63,6 +81,7 @@ class TSerial : public virtual ko::TBase {
     ko::TCritical lock_;
     std::string path_;
     std::string mode_;
+    TPortError openError_;
 };
 
 // Holds a port's lock for one whole exchange.

@@ -1,5 +1,6 @@
 #include "device/serial_device.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/port_list.h"
@@ -91,6 +92,10 @@ void TSerialDevice::startSearch() {
     auto old = std::move(searchThread_);
     old.reset();  // waits for it, serving its hand-overs meanwhile
     stop_.reset();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        foundDevice_.reset();  // found by a search that was cut short
+    }
     searchThread_ = std::make_unique<ko::TThread>();
     searchThread_->body = [this](ko::TThread& thread) { searchBody(thread); };
     searchThread_->resume();
@@ -160,12 +165,23 @@ void TSerialDevice::handOver(int32_t state) {
         this, [this, state](ko::TBase*) { handleState(state); }, true);
 }
 
+void TSerialDevice::connectFound(const std::string& ident, const std::string& version) {
+    ko::logMessage("id:%s\n", ko::getToken(ident, 1, "-").c_str());
+    auto device = ko::TRef<TVmDevice>::adopt(makeDevice(ident, version));
+    std::lock_guard<std::mutex> guard(mutex_);
+    foundDevice_ = std::move(device);
+}
+
 void TSerialDevice::handleState(int32_t state) {
     if (state == dsConnected) {
         found_ = true;
-        const std::string ident = this->ident();
-        ko::logMessage("id:%s\n", ko::getToken(ident, 1, "-").c_str());
-        setDevice(dsConnected, makeDevice(ident, version()));
+        ko::TRef<TVmDevice> device;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            device = std::move(foundDevice_);
+        }
+        // Made by the search; a generic object should the search have been cut short.
+        setDevice(dsConnected, device ? device.detach() : new TVmDevice(port_, ident()));
     } else if (state == dsDisconnected) {
         found_ = false;
         setDevice(dsDisconnected, new TVmDevice(port_, ""));
@@ -175,7 +191,14 @@ void TSerialDevice::handleState(int32_t state) {
 }
 
 bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
-    if (!port_ || !port_->open(path, mode)) return false;
+    if (!port_) return false;
+    if (!port_->open(path, mode)) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto seen = std::find_if(openFailures_.begin(), openFailures_.end(),
+                                 [&](const TPortError& e) { return e.path == path; });
+        if (seen == openFailures_.end()) openFailures_.push_back(port_->openError());
+        return false;
+    }
     ko::logMessage("port: %s\n", path.c_str());
     const std::string reply = identify();
     const std::string kind = ko::getToken(reply, 1, "-");
@@ -191,6 +214,11 @@ bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
     return true;
 }
 
+std::vector<TPortError> TSerialDevice::openFailures() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return openFailures_;
+}
+
 std::vector<std::string> TSerialDevice::candidatePorts() const {
     const std::string first =
         ko::settingsStore().readString(ko::kSettingsKey, kSection, "Port", kDefaultPort);
@@ -203,6 +231,10 @@ std::vector<std::string> TSerialDevice::candidatePorts() const {
 void TSerialDevice::searchBody(ko::TThread& thread) {
     const std::vector<std::string> candidates = candidatePorts();
     found_ = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        openFailures_.clear();
+    }
     for (const auto& path : candidates) {
         for (const char* mode : {kMode9600, kMode19200}) {
             if (thread.terminated()) return;
@@ -215,7 +247,8 @@ void TSerialDevice::searchBody(ko::TThread& thread) {
             handOver(dsSearching);
             if (tryPort(path, mode) && !thread.terminated()) {
                 found_ = true;
-                handOver(dsConnected);
+                connectFound(ident(), version());
+                if (!thread.terminated()) handOver(dsConnected);
                 return;
             }
         }

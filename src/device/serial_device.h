@@ -84,6 +84,9 @@ class TSerialDevice : public virtual ko::TBase {
     void setPortLister(TPortLister lister) { portLister_ = std::move(lister); }
     // The ports a search tries, in order: the "Port" setting twice, then the listed ports.
     std::vector<std::string> candidatePorts() const;
+    // Why ports of the running or last search could not be opened, one entry per port, in the
+    // order tried (a port this user may not open names the group that may).
+    std::vector<TPortError> openFailures() const;
 
   private:
     void searchBody(ko::TThread& thread);
@@ -92,6 +95,9 @@ class TSerialDevice : public virtual ko::TBase {
     void pollBody(ko::TThread& thread);
     // Runs handleState on the UI thread and waits for it.
     void handOver(int32_t state);
+    // Makes the object of a found instrument on the search thread: its first queries ("MS",
+    // "ML", "CT") are exchanged there, and the UI thread only makes it current.
+    void connectFound(const std::string& ident, const std::string& version);
     void handleState(int32_t state);
     ko::TRef<TVmDevice> deviceRef() const;
     std::string ask(const char* command, const char* before, const char* after);
@@ -109,6 +115,8 @@ class TSerialDevice : public virtual ko::TBase {
 
     mutable std::mutex mutex_;  // guards what follows: written by the threads, read anywhere
     ko::TRef<TVmDevice> device_;
+    ko::TRef<TVmDevice> foundDevice_;  // made by the search, made current by dsConnected
+    std::vector<TPortError> openFailures_;
     std::string ident_;
     std::string version_;
     std::string currentPort_;

@@ -13,6 +13,7 @@ void TSerialIO::setHandle(int fd) {
     TLocker lock(*this);
     fd_ = fd;
     transfer_ = TTransfer{};
+    lineError_ = 0;
 }
 
 void TSerialIO::start(bool writing, uint8_t* in, const uint8_t* out, int count) {
@@ -34,6 +35,7 @@ void TSerialIO::start(bool writing, uint8_t* in, const uint8_t* out, int count) 
     advance();
     if (transfer_.error) {
         const int error = transfer_.error;
+        if (!lineError_) lineError_ = error;
         transfer_ = TTransfer{};
         ko::raiseError("TSerialIO::%s -> %s -> error: %d", who, who, error);
     }
@@ -113,6 +115,7 @@ void TSerialIO::cancelIo() {
 int TSerialIO::size() {
     TLocker lock(*this);
     if (fd_ < 0) return 0;
+    if (transfer_.error && !lineError_) lineError_ = transfer_.error;
     if (transfer_.error)
         ko::raiseError("TSerialIO::size -> %s -> error: %d", transfer_.writing ? "write" : "read",
                        transfer_.error);

@@ -2,6 +2,7 @@
 // completed by wait, with the time-outs of the line.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -50,6 +51,8 @@ class TSerialIO : public TASyncIo {
 
     void setHandle(int fd);
     int handle() const { return fd_; }
+    // The errno of the first transfer that failed since the handle was set; 0 while none has.
+    int lineError() const { return lineError_.load(); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -74,6 +77,7 @@ class TSerialIO : public TASyncIo {
     int fd_ = -1;
     ko::TEvent completion_;
     TTransfer transfer_;
+    std::atomic<int> lineError_{0};
 };
 
 }  // namespace verdimet

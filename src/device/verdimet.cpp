@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "data/records.h"
 #include "device/serial.h"
@@ -103,53 +104,85 @@ TOnlineWindowKind TVerdimet::onlineWindowKind() const {
     return TOnlineWindowKind::none;
 }
 
-ko::TRef<TVmData> TVerdimet::download(const TProgress& progress) {
-    if (!port()) return {};
+TResult TVerdimet::checkDownload() const {
+    if (!port()) return notConnected();
+    if (isBoot()) return TResult::failed(TFailure::bootLoader);
+    const int format = imageFormat(version());
+    if (!hasRecordForFormat(format))
+        return TResult::failed(
+            TFailure::unknownImageFormat,
+            ko::formatText("format %d (version %s); this program reads %d to %d", format,
+                           version().c_str(), kOldestImageFormat, kNewestImageFormat));
+    if (memoryUsed() == 0) return TResult::failed(TFailure::memoryEmpty);
+    return {};
+}
+
+TDownloadResult TVerdimet::download(const TProgress& progress) {
+    if (!port()) return notConnected();
     try {
         TPortLock lock(*port());
         ko::logMessage("download\n");
-        if (memoryUsed() == 0) return {};
-        const int format = imageFormat(version());
-        if (!hasRecordForFormat(format)) {
-            ko::logMessage("no record for image format %d\n", format);
-            return {};
+        if (const TResult check = checkDownload(); !check.ok()) {
+            if (check.failure == TFailure::unknownImageFormat)
+                ko::logMessage("no record for image format %d\n", imageFormat(version()));
+            return {check, {}};
         }
+        const int format = imageFormat(version());
         // The count may be a poll old: measurements taken since then must come along, or an
         // erase after the download would lose them.
         int32_t used = 0;
         if (query("ML", "memLast:%d\n", 0, used)) memoryUsed_ = used;
         const int32_t total = memoryUsed();
-        if (total == 0) return {};
+        if (total == 0) return {TResult::failed(TFailure::memoryEmpty), {}};
         if (total < 0 || total > kMaxMemoryBytes) {
             ko::logMessage("memory in use %d is more than an instrument holds\n", total);
-            return {};
+            return {TResult::failed(TFailure::memoryTooLarge,
+                                    ko::formatText("%d bytes; an instrument has at most %d", total,
+                                                   kMaxMemoryBytes)),
+                    {}};
         }
         std::vector<uint8_t> image(size_t(total), 0);
-        if (!readRange(image.data(), 0, total, progress)) {
+        const TResult read = readRange(image.data(), 0, total, progress);
+        if (!read.ok()) {
             ko::logMessage("error in download\n");
-            return {};
+            return {read, {}};
         }
-        ko::TRef<TVmData> record = createRecordForFormat(format, std::move(image), &nTable_);
-        record->setModified(true);
-        return record;
+        TDownloadResult result;
+        result.record = createRecordForFormat(format, std::move(image), &nTable_);
+        result.record->setModified(true);
+        return result;
     } catch (const std::exception& e) {
         ko::logMessage("error in download: %s\n", e.what());
-        return {};
+        return {lineFailure(TFailure::unexpected, e.what()), {}};
     }
 }
 
-bool TVerdimet::readRange(uint8_t* destination, int start, int end, const TProgress& progress) {
+TResult TVerdimet::lineFailure(TFailure failure, std::string detail) const {
+    if (!port()->isOpen())
+        return TResult::failed(TFailure::portLost, port()->path() + " is closed");
+    if (const int error = port()->lineError())
+        return TResult::failed(TFailure::portLost, port()->path() + ": " + std::strerror(error));
+    return TResult::failed(failure, std::move(detail));
+}
+
+TResult TVerdimet::readRange(uint8_t* destination, int start, int end, const TProgress& progress) {
     const int total = end - start;
     for (int done = 0; done < total;) {
         const int k = std::min(kBlockSize, total - done);
         bool read = false;
-        for (int attempt = 0; attempt < kBlockAttempts && !read; ++attempt)
+        for (int attempt = 0; attempt < kBlockAttempts && !read; ++attempt) {
+            if (cancelRequested()) return TResult::failed(TFailure::cancelled);
             read = readBlock(destination + done, start + done, start + done + k);
-        if (!read) return false;
+        }
+        if (cancelRequested()) return TResult::failed(TFailure::cancelled);
+        if (!read)
+            return lineFailure(TFailure::blockFailed,
+                               ko::formatText("bytes %d to %d, asked for %d times", start + done,
+                                              start + done + k, kBlockAttempts));
         done += k;
         if (progress) progress(int(int64_t(done) * 100 / total));
     }
-    return true;
+    return {};
 }
 
 bool TVerdimet::readBlock(uint8_t* destination, int start, int end) {
@@ -167,6 +200,12 @@ bool TVerdimet::readBlock(uint8_t* destination, int start, int end) {
     bool read = false;
     if (received < required) {
         ko::logMessage("Error in read: required:%d != received:%d\n", required, received);
+        // Cancelled half-way: the rest of the block and its sum are still on their way. They
+        // are taken and dropped here, so that the next command's reply is not made of them.
+        if (cancelRequested()) {
+            std::vector<uint8_t> rest(size_t(required - received + 1));
+            line.read(rest.data(), int(rest.size()));
+        }
     } else {
         uint8_t sum = 0;
         const bool sumCame = line.read(&sum, 1) == 1;
@@ -205,32 +244,34 @@ int TVerdimet::receiveBlock(uint8_t* destination, int count) {
             ko::logMessage("Timeout in read block\n");
             break;
         }
-        // Wait for the next byte on the port itself: it is taken the moment it arrives.
-        waitForByte(line, waitHandle(), timing.testMs);
+        // Wait for the next byte on the port itself: it is taken the moment it arrives. A
+        // cancel ends the wait, and the block.
+        if (waitForByte(line, cancelHandle(), timing.testMs) == ko::wrStopped) break;
     }
     return received;
 }
 
-bool TVerdimet::eraseMemory() {
-    if (!port()) return false;
+TResult TVerdimet::eraseMemory() {
+    if (!port()) return notConnected();
     try {
         TPortLock lock(*port());
         ko::logMessage("memoryErase\n");
         port()->write("ME", 2);
         if (readStatus(*port(), waitHandle()) == stOk) {
             memoryUsed_ = 0;
-            return true;
+            return {};
         }
         ko::logMessage("Command ME failed\n");
+        return lineFailure(TFailure::notConfirmed, "erasing its memory (ME)");
     } catch (const std::exception& e) {
         ko::logMessage("memoryErase: %s\n", e.what());
+        return lineFailure(TFailure::unexpected, e.what());
     }
-    return false;
 }
 
-void TVerdimet::readTable() {
+TResult TVerdimet::readTable() {
     nTable_.clear();
-    if (!port()) return;
+    if (!port()) return notConnected();
     TSerial& line = *port();
     TPortLock lock(line);
     // Filled aside and taken only when it came whole: never a table in part.
@@ -264,9 +305,11 @@ void TVerdimet::readTable() {
             table.set(entry);
         }
         nTable_.merge(table);
-    } catch (const std::exception&) {
+        return {};
+    } catch (const std::exception& e) {
         // Already in the log; the table stays empty.
         nTable_.clear();
+        return lineFailure(TFailure::tableIncomplete, e.what());
     }
 }
 

@@ -42,17 +42,19 @@ class TVerdimet : public TVmDevice {
     void refresh() override;
     bool supports(int capability) override;
     // Reads the memory in use in blocks, each checked by its sum and asked for up to 10 times;
-    // reports the percentage done after each block. Null when the memory is empty, the image
-    // format has no record, or a block failed 10 times ("error in download" in the log).
-    ko::TRef<TVmData> download(const TProgress& progress) override;
-    bool programFirmwareFile(const TProgress& progress, const std::string& path) override;
+    // reports the percentage done after each block. Fails when the memory is empty, the image
+    // format has no record, a block failed 10 times ("error in download" in the log), the port
+    // stopped working, or cancel() was called.
+    TResult checkDownload() const override;
+    TDownloadResult download(const TProgress& progress) override;
+    TResult programFirmwareFile(const TProgress& progress, const std::string& path) override;
     // Reads the whole image first, then restarts the instrument into its boot loader (unless it
     // runs there already), writes the pages and restarts it normally. Every failure is in the
-    // log; the result is then false.
-    bool programFirmware(const TProgress& progress, ko::TStream& image) override;
-    bool eraseMemory() override;
+    // log, and in the result.
+    TResult programFirmware(const TProgress& progress, ko::TStream& image) override;
+    TResult eraseMemory() override;
     TOnlineWindowKind onlineWindowKind() const override;
-    void readTable() override;
+    TResult readTable() override;
     int32_t memorySize() const override { return memorySize_; }
     int32_t memoryUsed() const override { return memoryUsed_.load(); }
 
@@ -63,13 +65,16 @@ class TVerdimet : public TVmDevice {
   private:
     // A decimal reply to a two-letter query, logged with logFormat; false when none came.
     bool query(const char* command, const char* logFormat, int32_t fallback, int32_t& value);
-    bool readRange(uint8_t* destination, int start, int end, const TProgress& progress);
+    TResult readRange(uint8_t* destination, int start, int end, const TProgress& progress);
     bool readBlock(uint8_t* destination, int start, int end);
     // Receives up to count bytes, waiting on the port while none is waiting; gives up after
     // the stall bound without a byte. Logs every byte; returns how many came.
     int receiveBlock(uint8_t* destination, int count);
 
-    // Firmware steps; each raises on failure.
+    // Why a transfer of the port failed: portLost when the line went away, otherwise failure.
+    TResult lineFailure(TFailure failure, std::string detail) const;
+
+    // Firmware steps; each raises on failure, with the reason as a value.
     void switchToBootLoader();
     void writePages(const std::vector<uint8_t>& image, const TProgress& progress);
     void reopenAfterRestart();

@@ -10,6 +10,7 @@
 
 #include "data/ntable.h"
 #include "data/vmdata.h"
+#include "device/failure.h"
 #include "foundation/base.h"
 #include "foundation/stream.h"
 #include "foundation/sync.h"
@@ -48,22 +49,26 @@ class TVmDevice : public virtual ko::TBase {
     // calls it after every normal answer). Nothing here.
     virtual void refresh() {}
     virtual bool supports(int /*capability*/) { return false; }
+    // Why a download would fail before a byte is exchanged (no instrument, its boot loader, an
+    // image format without a record, an empty memory); ok when it may be tried.
+    virtual TResult checkDownload() const { return notConnected(); }
     // The instrument's measurement memory as a record of the class its image format asks for,
-    // or null when there is nothing to download or the download failed.
-    virtual ko::TRef<TVmData> download(const TProgress& /*progress*/) { return {}; }
-    // Writes new firmware into the instrument; false when it did not complete.
-    virtual bool programFirmwareFile(const TProgress& /*progress*/, const std::string& /*path*/) {
-        return false;
+    // or why there is none. Progress may be reported from the thread that downloads.
+    virtual TDownloadResult download(const TProgress& /*progress*/) { return notConnected(); }
+    // Writes new firmware into the instrument, or tells why it did not complete.
+    virtual TResult programFirmwareFile(const TProgress& /*progress*/,
+                                        const std::string& /*path*/) {
+        return notConnected();
     }
-    virtual bool programFirmware(const TProgress& /*progress*/, ko::TStream& /*image*/) {
-        return false;
+    virtual TResult programFirmware(const TProgress& /*progress*/, ko::TStream& /*image*/) {
+        return notConnected();
     }
-    // Erases the measurement memory; false when the instrument did not confirm it.
-    virtual bool eraseMemory() { return false; }
+    // Erases the measurement memory, or tells why the instrument did not confirm it.
+    virtual TResult eraseMemory() { return notConnected(); }
     // Which on-line window suits this instrument; the GUI creates it.
     virtual TOnlineWindowKind onlineWindowKind() const { return TOnlineWindowKind::none; }
     // Reads the instrument's N-table; the table stays empty unless it came whole.
-    virtual void readTable() {}
+    virtual TResult readTable() { return notConnected(); }
     virtual int32_t memorySize() const { return 0; }
     virtual int32_t memoryUsed() const { return 0; }
 
@@ -78,7 +83,18 @@ class TVmDevice : public virtual ko::TBase {
     void setVersion(const std::string& version) { version_ = version; }
     const TNTable& nTable() const { return nTable_; }
 
+    // Asks a running download to stop, from any thread: it ends with TFailure::cancelled at
+    // its next wait. Stays asked until clearCancel(), which the one who starts an operation
+    // calls first.
+    void cancel() { cancel_.set(); }
+    void clearCancel() { cancel_.reset(); }
+    bool cancelRequested() const { return cancel_.isSet(); }
+
   protected:
+    static TDownloadResult notConnected() { return {TResult::failed(TFailure::noInstrument), {}}; }
+    // Signalled by cancel(); the download's waits watch it.
+    ko::THandle cancelHandle() const { return cancel_.handle(); }
+
     // Reply waits of this object watch it; it is never signalled, so a wait on it is a pause
     // that ends early when a byte arrives (and serves UI-thread requests on the UI thread).
     ko::THandle waitHandle() const { return wait_.handle(); }
@@ -90,6 +106,7 @@ class TVmDevice : public virtual ko::TBase {
     std::atomic<bool> busy_;
     TSerial* port_;
     ko::TEvent wait_;
+    ko::TEvent cancel_;
     std::string ident_;
     std::string version_;
 };

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "device/device_manager.h"
 #include "device/instrument_fixture.h"
@@ -49,6 +53,7 @@ class DeviceManagerTest : public InstrumentTest {
     TGeneralSettings settings;
     std::unique_ptr<TDevice> device;
     std::vector<int32_t> states;
+    std::mutex progressMutex;  // progress comes from the worker
 };
 
 }  // namespace
@@ -116,13 +121,15 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
         bool memoryErase;
         const char* fault;  // "" for none
         bool keepFails;
-        bool record, erased;
+        TFailure failure;
+        bool erased;
     };
     for (const Case& c : {
-             Case{"kept, no erase wanted", false, "", false, true, false},
-             Case{"kept and erased", true, "", false, true, true},
-             Case{"not kept: nothing erased", true, "", true, true, false},
-             Case{"nothing downloaded: nothing erased", true, "checksum:1", false, false, false},
+             Case{"kept, no erase wanted", false, "", false, TFailure::none, false},
+             Case{"kept and erased", true, "", false, TFailure::none, true},
+             Case{"not kept: nothing erased", true, "", true, TFailure::notKept, false},
+             Case{"nothing downloaded: nothing erased", true, "checksum:1", false,
+                  TFailure::blockFailed, false},
          }) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> options = {"--generate", "3"};
@@ -134,25 +141,36 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
         std::vector<int> progress;
         std::vector<int32_t> statesDuring;
         int kept = 0;
-        TDownloadResult result;
-        const std::string error = errorText([&] {
-            result = device->runDownload(
-                [&](int p) {
-                    progress.push_back(p);
-                    statesDuring.push_back(device->getState());
-                },
-                [&](TVmData& record) {
-                    EXPECT_EQ(record.length(), used);
-                    ++kept;
-                    if (c.keepFails) ko::raiseError("cannot save");
-                });
-        });
-        EXPECT_EQ(error, c.keepFails ? "cannot save" : "<no error>");
-        EXPECT_EQ(kept, c.record ? 1 : 0);
-        if (!c.keepFails) {
-            EXPECT_EQ(bool(result.record), c.record);
-            EXPECT_EQ(result.erased, c.erased);
-        }
+        std::optional<TDownloadRun> run;
+        // The desktop program's way: on the device manager's worker, this thread serving its
+        // loop; keep is where the document is made, on this thread.
+        ASSERT_TRUE(device->startDownload(
+            [&](int p) {
+                std::lock_guard<std::mutex> guard(progressMutex);
+                progress.push_back(p);
+                statesDuring.push_back(device->getState());
+            },
+            [&](TVmData& record) {
+                EXPECT_TRUE(ko::isUiThread());
+                EXPECT_EQ(record.length(), used);
+                ++kept;
+                if (c.keepFails) ko::raiseError("cannot save");
+            },
+            [&](const TDownloadRun& done) {
+                EXPECT_TRUE(ko::isUiThread());
+                run = done;
+            }));
+        EXPECT_TRUE(device->operationRunning());
+        ASSERT_TRUE(pumpUntil([&] { return run.has_value(); }));
+        EXPECT_FALSE(device->operationRunning());
+        EXPECT_EQ(kept, c.failure == TFailure::blockFailed ? 0 : 1);
+        EXPECT_EQ(run->download.failure, c.failure);
+        EXPECT_EQ(bool(run->download.record), c.failure != TFailure::blockFailed);
+        if (c.keepFails)
+            EXPECT_EQ(run->download.text(),
+                      "the downloaded measurements could not be taken: cannot save");
+        EXPECT_EQ(run->eraseTried, c.erased);
+        EXPECT_EQ(run->erase.ok(), true);
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), 0);
         EXPECT_EQ(statesDuring.back(), asDownloading);
@@ -164,6 +182,54 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
     }
 }
 
+TEST_F(DeviceManagerTest, TheUiThreadServesItsLoopWhileADownloadStallsUntilItIsCancelled) {
+    find({"--generate", "20", "--fault", "stall:2"});
+    // The stalled block would wait for its bytes for an hour: only the cancel ends it.
+    device->serial().timing().blockStallTests = 360000;
+    settings.memoryErase = true;
+    std::atomic<int> lastPercent{-1};
+    std::optional<TDownloadRun> run;
+    ASSERT_TRUE(device->startDownload([&](int p) { lastPercent = p; }, [](TVmData&) {},
+                                      [&](const TDownloadRun& done) { run = done; }));
+    // A second command waits for the first to end.
+    EXPECT_FALSE(device->startErase([](const TResult&) {}));
+    ASSERT_TRUE(pumpUntil([&] { return lastPercent > 0; }));  // the first block came
+
+    // Requests of other threads keep running on this thread, one by one, while the worker
+    // waits for the stalled block's bytes.
+    int served = 0;
+    std::thread asking([&] {
+        for (int i = 0; i < 20; ++i)
+            ko::synchronize(
+                nullptr, [&](ko::TBase*) { ++served; }, true);
+    });
+    EXPECT_TRUE(pumpUntil([&] { return served == 20; }));
+    asking.join();
+    EXPECT_FALSE(run.has_value());
+    EXPECT_EQ(device->getState(), asDownloading);
+
+    device->cancel();
+    ASSERT_TRUE(pumpUntil([&] { return run.has_value(); }));
+    EXPECT_EQ(run->download.failure, TFailure::cancelled);
+    EXPECT_FALSE(run->download.record);
+    EXPECT_FALSE(run->eraseTried);
+    EXPECT_EQ(sentCount("ME"), 0);
+    EXPECT_EQ(device->getState(), asReady);
+    EXPECT_TRUE(pollRuns());
+}
+
+TEST_F(DeviceManagerTest, AFoundInstrumentIsFirstAskedOnTheSearchThread) {
+    std::vector<bool> onUiThread;
+    device->channel().setDeviceFactory(
+        [&](TSerial* port, const std::string& ident, const std::string& version) {
+            onUiThread.push_back(ko::isUiThread());
+            return new TVerdimet(port, ident, version);  // "MS", "ML" here
+        });
+    find({"--generate", "3"});
+    EXPECT_EQ(onUiThread, std::vector<bool>{false});
+    EXPECT_GT(device->instrument()->memoryUsed(), 0);
+}
+
 TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
     for (bool withFile : {true, false}) {
         SCOPED_TRACE(withFile);
@@ -172,7 +238,16 @@ TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
         std::filesystem::remove(file);
         if (withFile) writeFile(file, std::string(700, '\x5A'));
         std::vector<int> progress;
-        EXPECT_EQ(device->runFirmwareUpdate([&](int p) { progress.push_back(p); }, file), withFile);
+        std::optional<TResult> result;
+        ASSERT_TRUE(device->startFirmwareUpdate(
+            [&](int p) {
+                std::lock_guard<std::mutex> guard(progressMutex);
+                progress.push_back(p);
+            },
+            file, [&](const TResult& done) { result = done; }));
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->ok(), withFile);
+        if (!withFile) EXPECT_EQ(result->failure, TFailure::badFirmwareFile);
         const std::vector<int> expected =
             withFile ? std::vector<int>{36, 73, 100} : std::vector<int>{};
         EXPECT_EQ(progress, expected);
@@ -182,7 +257,6 @@ TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
         ASSERT_NE(programming, states.end());
         ASSERT_NE(programming + 1, states.end());
         EXPECT_EQ(programming[1], asReady);
-        EXPECT_EQ(device->getState(), asSearching);
         ASSERT_TRUE(pumpUntil([this] { return !device->searchRunning(); }));
         EXPECT_EQ(device->instrumentName(), "Verdimet-10452");
         EXPECT_FALSE(device->isBootMode());

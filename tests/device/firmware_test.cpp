@@ -1,6 +1,8 @@
 // Programming the instrument's firmware against the simulated instrument's boot loader.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "device/instrument_fixture.h"
 #include "device/verdimet.h"
 
@@ -48,7 +50,7 @@ TEST_F(FirmwareTest, RestartsIntoTheBootLoaderWritesThePagesAndRestartsNormally)
     TVerdimet device(&port, "Verdimet-10452", "1.4.1.4");
     commands();
     std::vector<int> progress;
-    EXPECT_TRUE(device.programFirmwareFile([&](int p) { progress.push_back(p); }, file()));
+    EXPECT_TRUE(device.programFirmwareFile([&](int p) { progress.push_back(p); }, file()).ok());
     EXPECT_EQ(progress, (std::vector<int>{25, 51, 76, 100}));
     EXPECT_EQ(commands(), join({{"RB", "WH", "PE"}, pages({0, 1, 2, 3}), {"PC", "RN"}}));
 
@@ -74,7 +76,7 @@ TEST_F(FirmwareTest, AnInstrumentInItsBootLoaderIsProgrammedAsItIs) {
     const Bytes image = firmwareFile(256 * 256 + 64);
     TVerdimet device(&port, "Verdimet-Boot", "");
     commands();
-    EXPECT_TRUE(device.programFirmwareFile(nullptr, file()));
+    EXPECT_TRUE(device.programFirmwareFile(nullptr, file()).ok());
     Commands expected{"PE"};
     for (int page = 0; page <= 256; ++page)
         expected = join({expected, pages({page % 256})});
@@ -86,7 +88,7 @@ TEST_F(FirmwareTest, AnInstrumentInItsBootLoaderIsProgrammedAsItIs) {
     EXPECT_EQ(programmedImage, image);
 }
 
-TEST_F(FirmwareTest, EveryFailureIsLoggedAndEndsTheUpdate) {
+TEST_F(FirmwareTest, EveryFailureIsLoggedAndEndsTheUpdateWithItsReason) {
     struct Case {
         const char* what;
         std::vector<std::string> options;
@@ -94,6 +96,7 @@ TEST_F(FirmwareTest, EveryFailureIsLoggedAndEndsTheUpdate) {
         int size;  // of the firmware file; -1: no file
         const char* logged;
         Commands sent;
+        const char* why;  // the start of the result's text
     };
     const Commands begin = join({{"PE"}, pages({0})});
     const std::vector<Case> cases = {
@@ -102,38 +105,51 @@ TEST_F(FirmwareTest, EveryFailureIsLoggedAndEndsTheUpdate) {
          "Verdimet-Boot",
          1000,
          "Error in upload firmware\n",
-         join({begin, pages({1})})},
+         join({begin, pages({1})}),
+         "a firmware page was not written: page 1 of 4, answered EW"},
         {"a page left unanswered is sent three times",
          {"--boot", "--fault", "mute:2"},
          "Verdimet-Boot",
          1000,
          "Error in upload firmware\n",
-         join({begin, pages({1, 1, 1})})},
+         join({begin, pages({1, 1, 1})}),
+         "a firmware page was not written: page 1 of 4, no answer after 3 tries"},
         {"the end of programming refused",
          {"--boot", "--firmware-out", "/nonexistent/fw.bin"},
          "Verdimet-Boot",
          300,
          "Error in command PC\n",
-         join({begin, pages({1}), {"PC"}})},
+         join({begin, pages({1}), {"PC"}}),
+         "the instrument did not confirm: the end of programming (PC)"},
         {"programming refused outside the boot loader",
          {},
          "Verdimet-Boot",
          300,
          "Error in command PE\n",
-         {"PE"}},
+         {"PE"},
+         "the instrument did not confirm: the start of programming (PE)"},
         {"no boot loader after the restart",
          {"--fault", "silent"},
          "Verdimet-10452",
          300,
          "WH: \nDevice is not in boot mode\n",
-         {}},
+         {},
+         "Device is not in boot mode"},
         {"an empty file",
          {"--boot"},
          "Verdimet-Boot",
          0,
          "TVerdimet::programFirmware -> the firmware image is empty\n",
-         {}},
-        {"no file", {"--boot"}, "Verdimet-Boot", -1, "TFStream::open -> Cannot open file", {}},
+         {},
+         "the firmware file cannot be used: TVerdimet::programFirmware -> the firmware image is "
+         "empty"},
+        {"no file",
+         {"--boot"},
+         "Verdimet-Boot",
+         -1,
+         "TFStream::open -> Cannot open file",
+         {},
+         "the firmware file cannot be used: TFStream::open -> Cannot open file '"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +160,9 @@ TEST_F(FirmwareTest, EveryFailureIsLoggedAndEndsTheUpdate) {
         if (c.size >= 0) firmwareFile(c.size);
         TVerdimet device(&port, c.ident, "1.4.1.4");
         commands();
-        EXPECT_FALSE(device.programFirmwareFile(nullptr, file()));
+        const TResult result = device.programFirmwareFile(nullptr, file());
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.text().substr(0, std::strlen(c.why)), c.why);
         EXPECT_NE(log().find(c.logged), std::string::npos);
         EXPECT_EQ(commands(), c.sent);  // nothing after the failure: no "RN"
         EXPECT_TRUE(portUnlocked());

@@ -100,6 +100,18 @@ TEST_F(ChannelTest, TriesTheSavedPortTwiceInBothModesThenTheListedPorts) {
     EXPECT_EQ(count(dsSearching), 7);
     EXPECT_EQ(occurrences(log(), "port: " + silent.port() + "\n"), 4);
     EXPECT_EQ(occurrences(log(), "TSerial::open(/nonexistent/ttyUSB7) -> Error: "), 2);
+    // Each port that could not be opened is listed once with why, for the status bar.
+    const std::vector<TPortError> failures = channel->openFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].text(), "cannot open /nonexistent/ttyUSB7: No such file or directory");
+
+    // A new search starts its list afresh.
+    ports = {instrument.port()};
+    setPortSetting(instrument.port());
+    states.clear();
+    channel->startSearch();
+    ASSERT_TRUE(searchEnds());
+    EXPECT_TRUE(channel->openFailures().empty());
 }
 
 TEST_F(ChannelTest, OnlyKindsOfTheTableAreAccepted) {

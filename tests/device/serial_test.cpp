@@ -1,6 +1,10 @@
 // The serial port against the simulated instrument on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -36,6 +40,8 @@ TEST_F(SerialTest, FailuresLeaveThePortClosedAndSayWhyInTheLog) {
     EXPECT_NE(
         log().find("TSerial::open(/nonexistent/ttyVM9) -> Error: " + std::to_string(ENOENT) + "\n"),
         std::string::npos);
+    EXPECT_EQ(port.openError().text(),
+              "cannot open /nonexistent/ttyVM9: No such file or directory");
 
     char byte = 0;
     EXPECT_EQ(port.read(&byte, 1), -1);
@@ -49,7 +55,46 @@ TEST_F(SerialTest, FailuresLeaveThePortClosedAndSayWhyInTheLog) {
          {"baud=12345 parity=N data=8 stop=1", "baud=9600 parity=X", "baud=9600 flow=on", "9600"}) {
         EXPECT_FALSE(port.open(sim.port(), mode)) << mode;
         EXPECT_FALSE(port.isOpen()) << mode;
+        EXPECT_EQ(port.openError().error, EINVAL) << mode;
     }
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    EXPECT_EQ(port.openError().text(), "");
+}
+
+TEST(PortError, SaysWhyAndNamesTheGroupThatMayOpenThePort) {
+    struct Case {
+        int error;
+        const char* group;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {ENOENT, "", "cannot open /dev/ttyUSB0: No such file or directory"},
+        {EACCES, "dialout",
+         "cannot open /dev/ttyUSB0: Permission denied; only members of the group dialout may use "
+         "it: join it (sudo usermod -aG dialout $USER) and log in again"},
+        {EACCES, "uucp",
+         "cannot open /dev/ttyUSB0: Permission denied; only members of the group uucp may use it: "
+         "join it (sudo usermod -aG uucp $USER) and log in again"},
+        // No group to join: the system's words alone.
+        {EACCES, "root", "cannot open /dev/ttyUSB0: Permission denied"},
+        {EACCES, "", "cannot open /dev/ttyUSB0: Permission denied"},
+        {EBUSY, "", "cannot open /dev/ttyUSB0: another program is using it"},
+        {EWOULDBLOCK, "", "cannot open /dev/ttyUSB0: another program is using it"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((TPortError{"/dev/ttyUSB0", c.error, c.group}.text()), c.text) << c.error;
+}
+
+TEST_F(SerialTest, APortThisUserMayNotOpenNamesItsGroup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens every file";
+    writeFile(dir.file("ttyLocked"), "");
+    ASSERT_EQ(chmod(dir.file("ttyLocked").c_str(), 0), 0);
+    EXPECT_FALSE(port.open(dir.file("ttyLocked"), kMode9600));
+    EXPECT_EQ(port.openError().error, EACCES);
+    const group* owner = getgrgid(getegid());
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(port.openError().group, owner->gr_name);
 }
 
 TEST_F(SerialTest, ReadsWhatArrivesAndEndsOnTheLineTimeOuts) {
@@ -80,6 +125,8 @@ TEST_F(SerialTest, OneProgramAtATime) {
     ASSERT_TRUE(port.open(sim.port(), kMode9600));
     EXPECT_FALSE(other.open(sim.port(), kMode9600));
     EXPECT_NE(log().find("TSerial::open(" + sim.port() + ") -> Error: "), std::string::npos);
+    EXPECT_EQ(other.openError().text(),
+              "cannot open " + sim.port() + ": another program is using it");
     port.close();
     EXPECT_FALSE(port.isOpen());
     ASSERT_TRUE(other.open(sim.port(), kMode9600));
@@ -95,10 +142,12 @@ TEST_F(SerialTest, ReopensTheSamePathAfterTheInstrumentRestarts) {
     for (int i = 0; i < 50 && port.read(&byte, 1) == 0; ++i) {
     }
     EXPECT_EQ(port.read(&byte, 1), -1);
+    EXPECT_EQ(port.lineError(), EIO);  // what tells a download that the line went away
     bool reopened = false;
     for (int i = 0; i < 100 && !reopened; ++i)
         if (!(reopened = port.reopen())) ko::waitForAny({}, 50);
     ASSERT_TRUE(reopened);
+    EXPECT_EQ(port.lineError(), 0);
     EXPECT_EQ(port.mode(), kMode19200);
     EXPECT_EQ(ask(port, "WH"), "Verdimet-Boot");
 }

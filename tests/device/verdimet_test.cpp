@@ -2,7 +2,9 @@
 // capabilities, memory queries, the download with its faults, erase and the N-table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "data/records.h"
 #include "device/instrument_fixture.h"
@@ -90,8 +92,9 @@ TEST_F(VerdimetTest, CapabilitiesFollowBootModeMemoryAndFirmwareLevel) {
     TVmDevice generic(&port, "");
     for (int capability : {cfDownload, cfFirmware, cfErase, cfOnline, cfTable})
         EXPECT_FALSE(generic.supports(capability));
-    EXPECT_FALSE(generic.download(nullptr));
-    EXPECT_FALSE(generic.eraseMemory());
+    EXPECT_EQ(generic.download(nullptr).failure, TFailure::noInstrument);
+    EXPECT_EQ(generic.eraseMemory().failure, TFailure::noInstrument);
+    EXPECT_EQ(generic.checkDownload().failure, TFailure::noInstrument);
     EXPECT_TRUE(commands().empty());
 }
 
@@ -119,7 +122,8 @@ TEST_F(VerdimetTest, DownloadReadsTheMemoryInBlocksAndReportsProgress) {
     auto device = make();
     commands();
     std::vector<int> progress;
-    ko::TRef<TVmData> record = device->download([&](int percent) { progress.push_back(percent); });
+    ko::TRef<TVmData> record =
+        device->download([&](int percent) { progress.push_back(percent); }).record;
     ASSERT_TRUE(record);
     EXPECT_EQ(record->className(), "TVerdimetRecord14");
     EXPECT_EQ(record->bytes(), image);
@@ -137,20 +141,27 @@ TEST_F(VerdimetTest, DownloadReadsTheMemoryInBlocksAndReportsProgress) {
 TEST_F(VerdimetTest, TheImageFormatChoosesTheRecordClass) {
     struct Case {
         const char* version;
-        const char* record;  // "" for none
+        const char* record;  // "" for none, and then why
+        const char* why = "";
     };
     const Bytes image = generatedImage(3);
     connect({"--image", dir.file("image.bin")});
     for (const Case& c :
          {Case{"1.4.1.0", "TVerdimetRecord10a"}, Case{"1.4.1.1", "TVerdimetRecord11"},
           Case{"1.3.1.2", "TVerdimetRecord12"}, Case{"1.4.1.3", "TVerdimetRecord13"},
-          Case{"1.4.1.4", "TVerdimetRecord14"}, Case{"1.3.1.5", ""}, Case{"1.4.0.9", ""}}) {
+          Case{"1.4.1.4", "TVerdimetRecord14"},
+          Case{"1.3.1.5", "", "format 15 (version 1.3.1.5); this program reads 10 to 14"},
+          Case{"1.4.0.9", "", "format 9 (version 1.4.0.9); this program reads 10 to 14"}}) {
         SCOPED_TRACE(c.version);
         auto device = make(c.version);
         commands();
-        ko::TRef<TVmData> record = device->download(nullptr);
+        const TDownloadResult result = device->download(nullptr);
+        const ko::TRef<TVmData> record = result.record;
         EXPECT_EQ(record ? record->className() : "", c.record);
+        EXPECT_EQ(device->checkDownload().detail, c.why);
         if (!record) {
+            EXPECT_EQ(result.failure, TFailure::unknownImageFormat);
+            EXPECT_EQ(result.detail, c.why);
             EXPECT_TRUE(commands().empty());  // not a byte was asked for
             continue;
         }
@@ -179,7 +190,7 @@ TEST_F(VerdimetTest, FaultyBlocksAreAcknowledgedAndAskedForAgain) {
         connect({"--image", dir.file("image.bin"), "--fault", c.fault});
         auto device = make();
         commands();
-        ko::TRef<TVmData> record = device->download(nullptr);
+        ko::TRef<TVmData> record = device->download(nullptr).record;
         ASSERT_TRUE(record);
         EXPECT_EQ(record->bytes(), image);
 
@@ -208,7 +219,12 @@ TEST_F(VerdimetTest, TenFailedAttemptsEndTheDownloadAndTheInstrumentStaysUsable)
     auto device = make();
     commands();
     std::vector<int> progress;
-    EXPECT_FALSE(device->download([&](int percent) { progress.push_back(percent); }));
+    const TDownloadResult result =
+        device->download([&](int percent) { progress.push_back(percent); });
+    EXPECT_FALSE(result.record);
+    EXPECT_EQ(result.failure, TFailure::blockFailed);
+    EXPECT_EQ(result.text(),
+              "a memory block could not be read: bytes 0 to 256, asked for 10 times");
     EXPECT_TRUE(progress.empty());
     Commands sent = commands();
     const Commands tenTries = [] {
@@ -223,16 +239,57 @@ TEST_F(VerdimetTest, TenFailedAttemptsEndTheDownloadAndTheInstrumentStaysUsable)
 
     // Nothing was lost: the memory is still there, and the instrument still answers.
     EXPECT_EQ(device->queryMemoryUsed(), int(image.size()));
-    EXPECT_TRUE(device->eraseMemory());
+    EXPECT_TRUE(device->eraseMemory().ok());
     EXPECT_EQ(device->memoryUsed(), 0);
     EXPECT_EQ(device->queryMemoryUsed(), 0);
+}
+
+TEST_F(VerdimetTest, ADownloadCutShortSaysWhyAndTheInstrumentKeepsItsMemory) {
+    struct Case {
+        const char* what;
+        TFailure failure;
+    };
+    for (const Case& c : {Case{"cancelled", TFailure::cancelled},
+                          Case{"the instrument went away", TFailure::portLost}}) {
+        SCOPED_TRACE(c.what);
+        // At 9600 baud the image takes a minute: it is cut short long before its end.
+        const Bytes image = rawImage(64 * 1024);
+        connect({"--image", dir.file("image.bin"), "--baud", "9600", "--pace"});
+        auto device = make();
+        std::atomic<int> blocks{0};
+        TDownloadResult result;
+        std::thread downloading([&] { result = device->download([&](int) { ++blocks; }); });
+        EXPECT_TRUE(pumpUntil([&] { return blocks > 0; }));
+        if (c.failure == TFailure::cancelled)
+            device->cancel();
+        else
+            sim.reset();
+        downloading.join();
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_FALSE(result.record);
+        EXPECT_LT(blocks, 256);
+        EXPECT_TRUE(portUnlocked());
+        if (c.failure == TFailure::cancelled) {
+            // The rest of the block in flight was taken: the next reply is the instrument's.
+            EXPECT_EQ(device->queryMemoryUsed(), int(image.size()));
+        } else {
+            EXPECT_EQ(
+                result.text().rfind(
+                    "the serial port stopped working; check the cable: " + port.path() + ": ", 0),
+                0u)
+                << result.text();
+        }
+        port.close();
+    }
 }
 
 TEST_F(VerdimetTest, AnEmptyMemoryIsNotAskedFor) {
     connect({"--generate", "0"});
     auto device = make();
     commands();
-    EXPECT_FALSE(device->download(nullptr));
+    EXPECT_EQ(device->checkDownload().failure, TFailure::memoryEmpty);
+    EXPECT_EQ(device->download(nullptr).text(),
+              "the instrument's memory is empty: nothing to download");
     EXPECT_TRUE(commands().empty());
 }
 
@@ -240,7 +297,7 @@ TEST_F(VerdimetTest, EraseNeedsTheInstrumentsConfirmation) {
     connect({"--generate", "2"});
     auto device = make();
     commands();
-    EXPECT_TRUE(device->eraseMemory());
+    EXPECT_TRUE(device->eraseMemory().ok());
     EXPECT_EQ(commands(), (Commands{"ME"}));
     EXPECT_NE(log().find("memoryErase\nOK: OK\n"), std::string::npos);
 
@@ -248,7 +305,8 @@ TEST_F(VerdimetTest, EraseNeedsTheInstrumentsConfirmation) {
     port.close();
     connect({"--boot"});
     auto unanswered = make();
-    EXPECT_FALSE(unanswered->eraseMemory());
+    EXPECT_EQ(unanswered->eraseMemory().text(),
+              "the instrument did not confirm: erasing its memory (ME)");
     EXPECT_NE(log().find("Command ME failed\n"), std::string::npos);
     EXPECT_TRUE(portUnlocked());
 }
@@ -274,6 +332,9 @@ TEST_F(VerdimetTest, TheNTableIsTakenWholeOrNotAtAll) {
     auto cut = make("1.3.1.3");
     EXPECT_TRUE(cut->nTable().empty());
     EXPECT_NE(log().find("function readTable -> read SourceName failed\n"), std::string::npos);
+    const TResult again = cut->readTable();
+    EXPECT_EQ(again.failure, TFailure::tableIncomplete);
+    EXPECT_EQ(again.detail, "function readTable -> read SourceName failed");
     EXPECT_TRUE(portUnlocked());
     EXPECT_EQ(cut->queryMemorySize(), 512 * 1024);  // the port is free and the instrument answers
 }
