@@ -73,7 +73,7 @@ TBase* loadObject(TStream& stream) {
     // bytes are not worth reading on or quoting.
     constexpr size_t kMaxClassName = 255;
     std::string name;
-    if (!stream.readString(name, kMaxClassName))
+    if (!stream.readString(name, kMaxClassName) || name.empty())
         raiseError("loadObject -> no class name at the start of the stream");
     TRef<TBase> object = TRef<TBase>::adopt(createObject(name.c_str()));
     if (auto* storable = dynamic_cast<TStorable*>(object.get())) storable->load(stream);
