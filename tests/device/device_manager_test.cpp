@@ -166,9 +166,10 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
         EXPECT_EQ(kept, c.failure == TFailure::blockFailed ? 0 : 1);
         EXPECT_EQ(run->download.failure, c.failure);
         EXPECT_EQ(bool(run->download.record), c.failure != TFailure::blockFailed);
-        if (c.keepFails)
+        if (c.keepFails) {
             EXPECT_EQ(run->download.text(),
                       "the downloaded measurements could not be taken: cannot save");
+        }
         EXPECT_EQ(run->eraseTried, c.erased);
         EXPECT_EQ(run->erase.ok(), true);
         ASSERT_FALSE(progress.empty());
@@ -247,7 +248,9 @@ TEST_F(DeviceManagerTest, FirmwareUpdateForgetsTheInstrumentAndSearchesAgain) {
             file, [&](const TResult& done) { result = done; }));
         ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
         EXPECT_EQ(result->ok(), withFile);
-        if (!withFile) EXPECT_EQ(result->failure, TFailure::badFirmwareFile);
+        if (!withFile) {
+            EXPECT_EQ(result->failure, TFailure::badFirmwareFile);
+        }
         const std::vector<int> expected =
             withFile ? std::vector<int>{36, 73, 100} : std::vector<int>{};
         EXPECT_EQ(progress, expected);
