@@ -65,54 +65,25 @@ void TRecordWalk::walk(TVmData& image) {
         flush();
         currentTime_ = *time;
     };
-    sink.onFo = [this](int a, int b) {
-        flush();
-        add(std::make_unique<TFoValue>(currentTime_, a, b));
-    };
-    sink.onFt = [this](int a, int b) {
-        flush();
-        add(std::make_unique<TFtValue>(currentTime_, a, b));
-    };
-    sink.onQY = [this](int a, int b, int c, int d) {
-        flush();
-        add(std::make_unique<TQYValue>(currentTime_, a, b, c, d));
-    };
+    sink.onFo = valueMaker<TFoValue>();
+    sink.onFt = valueMaker<TFtValue>();
+    sink.onQY = valueMaker<TQYValue>();
     sink.onProtocol = [this](const TProtocol* protocol) { handleProtocol(protocol); };
     sink.onData = [this](uint8_t tag, const uint8_t* bytes, int length) {
         handleData(tag, bytes, length);
     };
-    sink.onPRI = [this](int a, int b) {
-        flush();
-        add(std::make_unique<TPRIValue>(currentTime_, a, b));
-    };
-    sink.onNDVI = [this](int a, int b) {
-        flush();
-        add(std::make_unique<TNDVIValue>(currentTime_, a, b));
-    };
-    sink.onMURPI = [this](int a, int b, int c, int d) {
-        flush();
-        add(std::make_unique<T4LEDValue>(currentTime_, a, b, c, d));
-    };
-    sink.onOD = [this](uint8_t tag, int a, int b, int c) {
-        flush();
-        add(std::make_unique<TODValue>(currentTime_, tag, a, b, c));
-    };
+    sink.onPRI = valueMaker<TPRIValue>();
+    sink.onNDVI = valueMaker<TNDVIValue>();
+    sink.onMURPI = valueMaker<T4LEDValue>();
+    sink.onOD = valueMaker<TODValue>();
     sink.onN = [this](uint8_t kind, float value) {
-        flush();
         auto* withTable = dynamic_cast<TVerdimetRecord12*>(record_.get());
-        add(std::make_unique<TNValue>(currentTime_, kind, value,
-                                      withTable ? &withTable->nTable : nullptr));
+        valueMaker<TNValue>()(kind, value, withTable ? &withTable->nTable : nullptr);
     };
     sink.onFloat = [this](uint8_t tag, float value) { handleFloat(tag, value); };
-    sink.onPAR = [this](int value) {
-        flush();
-        add(std::make_unique<TPARValue>(currentTime_, value));
-    };
+    sink.onPAR = valueMaker<TPARValue>();
     sink.onALAI = [this](uint8_t tag, int value) { handleALAI(tag, value); };
-    sink.onBWI = [this](uint8_t code, int a, int b, int c) {
-        flush();
-        add(std::make_unique<TBWIValue>(currentTime_, code, a, b, c));
-    };
+    sink.onBWI = valueMaker<TBWIValue>();
     sink.onEnd = [this] {
         flush();
         ko::logMessage("Count:%d\n", int(values_.size()));

@@ -112,6 +112,15 @@ class TRecordWalk {
 
   private:
     void walk(TVmData& image);
+    // The handler of an entry that is one value: the measurement before it is complete, and a
+    // TValue of the current time and the entry's fields follows it into the list.
+    template <class TValue>
+    auto valueMaker() {
+        return [this](auto... fields) {
+            flush();
+            add(std::make_unique<TValue>(currentTime_, fields...));
+        };
+    }
     void flush();
     void add(std::unique_ptr<TAnyValue> value);
     // Decodes the transient, computes the results and plans the graph; raises on any failure.
