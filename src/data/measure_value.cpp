@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/general_settings.h"
+#include "data/protocol_timing.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "numerix/library.h"
@@ -78,13 +79,6 @@ class BlockReader {
     int position_ = 0;
 };
 
-// Time a flash-and-settle step takes, in microseconds.
-constexpr int64_t kFtStep = 7600;
-constexpr int64_t kQyFmDelay = 800000;
-constexpr int64_t kQyStep = 820300;
-constexpr int64_t kSeriesTail = 300;
-constexpr int kTag8SeriesTrailer = 4;
-
 }  // namespace
 
 void TMeasureValue::parseData() {
@@ -117,15 +111,15 @@ void TMeasureValue::parseData(bool inverted) {
                 const int32_t x = reader.read();
                 const int32_t y = reader.read();
                 append(t, readingDifference(x, y));
-                t += kFtStep;
+                t += kFtStepUs;
                 break;
             }
             case TCommandKind::qy: {
                 const int32_t a = reader.read(), b = reader.read();
                 const int32_t c = reader.read(), d = reader.read();
                 append(t, readingDifference(a, b));
-                append(t + kQyFmDelay, readingDifference(c, d));
-                t += kQyStep;
+                append(t + kQyPulseUs, readingDifference(c, d));
+                t += kQyStepUs;
                 break;
             }
             case TCommandKind::series: {
@@ -138,8 +132,8 @@ void TMeasureValue::parseData(bool inverted) {
                     if (inverted) v = readingDifference(4095, v);
                     append(at, v);
                 }
-                t += kSeriesTail;
-                if (reader.currentId() == 8) reader.skip(kTag8SeriesTrailer);
+                t += kAfterSeriesUs;
+                if (reader.currentId() == 8) reader.skip(kSeriesTrailerBytes);
                 break;
             }
             default:

@@ -4,21 +4,14 @@
 #include <cmath>
 #include <functional>
 
+#include "data/protocol_timing.h"
 #include "foundation/log.h"
 
 namespace verdimet::sim {
 
 namespace {
 
-// Time an FT flash and a QY measurement take on the instrument's clock, and the pause after a
-// series; the pulse of a QY measurement peaks 800 ms after its start.
-constexpr int64_t kFtStep = 7600;
-constexpr int64_t kQyStep = 820300;
-constexpr int64_t kQyPulse = 800000;
-constexpr int64_t kAfterSeries = 300;
-
 constexpr int kMaxEntryLength = 65535;
-constexpr int kTrailingBytes = 4;  // after each series in a tag-8 entry: background, light
 
 // Walks the program with the instrument's clock; the visitor sees each command with the time
 // at which it starts. Returns the time after the last command.
@@ -35,15 +28,15 @@ int64_t walkProgram(
                 break;
             case 9:
             case 17:
-                time += kFtStep;
+                time += kFtStepUs;
                 break;
             case 10:
             case 18:
-                time += kQyStep;
+                time += kQyStepUs;
                 break;
             case 13:
             case 16:
-                time += int64_t(parser.p3) * (parser.p4 + 1) + kAfterSeries;
+                time += int64_t(parser.p3) * (parser.p4 + 1) + kAfterSeriesUs;
                 break;
             default:
                 break;
@@ -91,7 +84,7 @@ std::vector<TCommandReadings> runProtocol(const TProtocol& protocol, TLeafModel&
             case 18: {
                 leaf.advanceTo(time);
                 const int before = detectorCount(leaf.withNoise(leaf.steadyLevel()), 4000);
-                leaf.advanceTo(time + kQyPulse);
+                leaf.advanceTo(time + kQyPulseUs);
                 const int peak = detectorCount(leaf.withNoise(leaf.pulseMaximum()), 4000);
                 r.values = {before + background, background, peak + background, background};
                 break;
@@ -129,7 +122,7 @@ int valueSize(TDataLayout layout) {
 // Bytes a command's readings take in a tag-8 or tag-13 entry.
 int readingsSize(const TCommandReadings& r, TDataLayout layout) {
     int size = int(r.values.size()) * valueSize(layout);
-    if (r.series && layout != TDataLayout::thirtyTwoBit) size += kTrailingBytes;
+    if (r.series && layout != TDataLayout::thirtyTwoBit) size += kSeriesTrailerBytes;
     return size;
 }
 
