@@ -121,9 +121,9 @@ class TInstrumentSession {
 
   private:
     void reportAttempt() {
-        const std::string port = device_->portName();
-        std::fprintf(stderr, "searching on %s at %d baud\n", port.c_str(),
-                     device_->channel().baud());
+        const TConnection attempt = device_->channel().snapshot();
+        const std::string& port = attempt.port;
+        std::fprintf(stderr, "searching on %s at %d baud\n", port.c_str(), attempt.baud);
         if (tried_.empty() || tried_.back() != port) tried_.push_back(port);
     }
 

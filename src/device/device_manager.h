@@ -74,7 +74,7 @@ class TDevice {
     // The current instrument object: a generic one while none is connected. Valid until the
     // next connection event.
     TVmDevice* instrument() const { return channel_.device(); }
-    std::string portName() const { return channel_.currentPort(); }
+    std::string portName() const { return channel_.snapshot().port; }
     std::string instrumentName() const { return instrument()->ident(); }
     std::string instrumentVersion() const { return instrument()->version(); }
     bool isBootMode() const { return instrument()->isBoot(); }

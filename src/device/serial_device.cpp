@@ -32,7 +32,7 @@ TSerialDevice::TSerialDevice() : portLister_([] { return enumeratePorts(); }) {
     if (timeOut < 1) timeOut = 1;
     settings.writeInteger(ko::kSettingsKey, kSection, "TimeOut", timeOut);
     setReplyTimeOut(timeOut);
-    device_ = ko::TRef<TVmDevice>::adopt(new TVmDevice(nullptr, ""));
+    connection_.device = ko::TRef<TVmDevice>::adopt(new TVmDevice(nullptr, ""));
 }
 
 TSerialDevice::~TSerialDevice() {
@@ -50,39 +50,9 @@ void TSerialDevice::setDeviceFactory(TFactory factory) {
         deviceKinds_[kind] = factory;
 }
 
-TVmDevice* TSerialDevice::device() const {
+TConnection TSerialDevice::snapshot() const {
     std::lock_guard<std::mutex> guard(mutex_);
-    return device_.get();
-}
-
-ko::TRef<TVmDevice> TSerialDevice::deviceRef() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return device_;
-}
-
-std::string TSerialDevice::currentPort() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return currentPort_;
-}
-
-std::string TSerialDevice::currentMode() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return currentMode_;
-}
-
-int TSerialDevice::baud() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return baud_;
-}
-
-std::string TSerialDevice::ident() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return ident_;
-}
-
-std::string TSerialDevice::version() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return version_;
+    return connection_;
 }
 
 void TSerialDevice::startSearch() {
@@ -123,7 +93,7 @@ void TSerialDevice::disconnect() {
 void TSerialDevice::setDevice(int32_t state, TVmDevice* device) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        device_ = ko::TRef<TVmDevice>::adopt(device);
+        connection_.device = ko::TRef<TVmDevice>::adopt(device);
     }
     state_ = state;
     if (onState) onState(state);
@@ -181,7 +151,7 @@ void TSerialDevice::handleState(int32_t state) {
             device = std::move(foundDevice_);
         }
         // Made by the search; a generic object should the search have been cut short.
-        setDevice(dsConnected, device ? device.detach() : new TVmDevice(port_, ident()));
+        setDevice(dsConnected, device ? device.detach() : new TVmDevice(port_, snapshot().ident));
     } else if (state == dsDisconnected) {
         found_ = false;
         setDevice(dsDisconnected, new TVmDevice(port_, ""));
@@ -209,8 +179,8 @@ bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
     settings.writeString(ko::kSettingsKey, kSection, "Port", path);
     settings.writeString(ko::kSettingsKey, kSection, "Mode", mode);
     std::lock_guard<std::mutex> guard(mutex_);
-    ident_ = reply;
-    version_ = version;
+    connection_.ident = reply;
+    connection_.version = version;
     return true;
 }
 
@@ -240,14 +210,15 @@ void TSerialDevice::searchBody(ko::TThread& thread) {
             if (thread.terminated()) return;
             {
                 std::lock_guard<std::mutex> guard(mutex_);
-                currentPort_ = path;
-                currentMode_ = mode;
-                baud_ = std::atoi(ko::getToken(mode, 2, " =").c_str());
+                connection_.port = path;
+                connection_.mode = mode;
+                connection_.baud = std::atoi(ko::getToken(mode, 2, " =").c_str());
             }
             handOver(dsSearching);
             if (tryPort(path, mode) && !thread.terminated()) {
                 found_ = true;
-                connectFound(ident(), version());
+                const TConnection found = snapshot();
+                connectFound(found.ident, found.version);
                 if (!thread.terminated()) handOver(dsConnected);
                 return;
             }
@@ -265,7 +236,8 @@ void TSerialDevice::pollBody(ko::TThread& thread) {
             return;
         const std::string reply = identify();
         const bool busy = ko::hasToken(reply, "Busy", "- ");
-        ko::TRef<TVmDevice> device = deviceRef();
+        const TConnection connection = snapshot();
+        TVmDevice* device = connection.device.get();
         if (busy) {
             if (!device->isBusy()) {
                 device->setBusy(true);
@@ -274,7 +246,7 @@ void TSerialDevice::pollBody(ko::TThread& thread) {
         } else if (!found_) {
             handOver(dsDisconnected);
             return;
-        } else if (reply == ident()) {
+        } else if (reply == connection.ident) {
             device->setBusy(false);
             device->refresh();
             misses = kLaterMisses;

@@ -28,6 +28,17 @@ enum TDeviceState : int32_t {
     dsBusy = 5,          // the polled instrument reports that it is measuring
 };
 
+// What the channel knows of its connection, taken at one moment: the search and poll threads
+// change it while any thread may look.
+struct TConnection {
+    ko::TRef<TVmDevice> device;  // the current instrument object
+    std::string ident;           // the identity reply of the found instrument
+    std::string version;         // its version reply
+    std::string port;            // the port being tried or in use
+    std::string mode;            // the line settings being tried or in use
+    int baud = 0;                // the rate of the mode
+};
+
 // The port tried first when the settings name none.
 inline const char* const kDefaultPort = "/dev/ttyUSB0";
 
@@ -66,13 +77,10 @@ class TSerialDevice : public virtual ko::TBase {
     std::string identify();
     std::string getVersion();
 
+    // Everything at once, under one lock. Its device stays valid while the snapshot lives.
+    TConnection snapshot() const;
     // The current instrument object (owned by the channel; valid until the next state change).
-    TVmDevice* device() const;
-    std::string currentPort() const;
-    std::string currentMode() const;
-    int baud() const;
-    std::string ident() const;
-    std::string version() const;
+    TVmDevice* device() const { return snapshot().device.get(); }
     int32_t state() const { return state_.load(); }
     bool found() const { return found_.load(); }
 
@@ -99,7 +107,6 @@ class TSerialDevice : public virtual ko::TBase {
     // "ML", "CT") are exchanged there, and the UI thread only makes it current.
     void connectFound(const std::string& ident, const std::string& version);
     void handleState(int32_t state);
-    ko::TRef<TVmDevice> deviceRef() const;
     std::string ask(const char* command, const char* before, const char* after);
     TVmDevice* makeDevice(const std::string& ident, const std::string& version) const;
 
@@ -114,14 +121,9 @@ class TSerialDevice : public virtual ko::TBase {
     TPortLister portLister_;
 
     mutable std::mutex mutex_;  // guards what follows: written by the threads, read anywhere
-    ko::TRef<TVmDevice> device_;
+    TConnection connection_;
     ko::TRef<TVmDevice> foundDevice_;  // made by the search, made current by dsConnected
     std::vector<TPortError> openFailures_;
-    std::string ident_;
-    std::string version_;
-    std::string currentPort_;
-    std::string currentMode_;
-    int baud_ = 0;
 };
 
 }  // namespace verdimet

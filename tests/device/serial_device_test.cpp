@@ -67,16 +67,17 @@ TEST_F(ChannelTest, IdentifiesTheInstrumentAtEitherLineRateAndRemembersThePort) 
         ASSERT_EQ(count(dsConnected), 1);
         // 9600 is tried first; an instrument at 19200 answers the second attempt.
         EXPECT_EQ(count(dsSearching), std::string(baud) == "9600" ? 1 : 2);
-        EXPECT_EQ(channel->baud(), std::stoi(baud));
-        EXPECT_EQ(channel->currentPort(), sim.port());
-        EXPECT_EQ(channel->ident(), "Verdimet-10452");
-        EXPECT_EQ(channel->version(), "1.4.1.4");
+        const TConnection connection = channel->snapshot();
+        EXPECT_EQ(connection.baud, std::stoi(baud));
+        EXPECT_EQ(connection.port, sim.port());
+        EXPECT_EQ(connection.ident, "Verdimet-10452");
+        EXPECT_EQ(connection.version, "1.4.1.4");
         EXPECT_EQ(made, (std::vector<std::string>{"Verdimet-10452", "1.4.1.4"}));
         EXPECT_EQ(channel->device()->ident(), "Verdimet-10452");
         EXPECT_EQ(channel->device()->version(), "1.4.1.4");
         EXPECT_TRUE(channel->found());
         EXPECT_EQ(setting("Port"), sim.port());
-        EXPECT_EQ(setting("Mode"), channel->currentMode());
+        EXPECT_EQ(setting("Mode"), connection.mode);
         channel->disconnect();
     }
     const std::string text = log();
@@ -95,7 +96,7 @@ TEST_F(ChannelTest, TriesTheSavedPortTwiceInBothModesThenTheListedPorts) {
     channel->startSearch();
     ASSERT_TRUE(searchEnds());
     EXPECT_EQ(count(dsConnected), 1);
-    EXPECT_EQ(channel->currentPort(), instrument.port());
+    EXPECT_EQ(channel->snapshot().port, instrument.port());
     // Four attempts on the silent port, two on the missing one, the first on the instrument.
     EXPECT_EQ(count(dsSearching), 7);
     EXPECT_EQ(occurrences(log(), "port: " + silent.port() + "\n"), 4);
@@ -143,7 +144,7 @@ TEST_F(ChannelTest, AnEmptyVersionIsAccepted) {
     channel->startSearch();
     ASSERT_TRUE(searchEnds());
     EXPECT_EQ(count(dsConnected), 1);
-    EXPECT_EQ(channel->version(), "");
+    EXPECT_EQ(channel->snapshot().version, "");
     EXPECT_EQ(channel->device()->version(), "");
 }
 
@@ -203,7 +204,7 @@ TEST_F(ChannelTest, StartSearchDuringASearchEndsTheOldOne) {
     channel->startSearch();
     ASSERT_TRUE(searchEnds());
     EXPECT_EQ(count(dsConnected), 1);
-    EXPECT_EQ(channel->currentPort(), instrument.port());
+    EXPECT_EQ(channel->snapshot().port, instrument.port());
     // The first search stopped early: not all its 10 attempts ran before the second one's.
     EXPECT_LT(count(dsSearching), 10 + 9);
 }
