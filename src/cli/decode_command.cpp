@@ -201,8 +201,8 @@ void printValue(const ValueSummary& s, bool withSamples) {
 void printTable(const TDocument& document, const DecodeOptions& options) {
     const size_t count = valueCount(document);
     std::cout << document.storedClass;
-    if (document.record->className() != document.storedClass)
-        std::cout << " (opened as " << document.record->className() << ")";
+    if (document.record->storedClassName() != document.storedClass)
+        std::cout << " (opened as " << document.record->storedClassName() << ")";
     const char* noun =
         document.walk ? (count == 1 ? " value" : " values") : (count == 1 ? " item" : " items");
     std::cout << ", " << count << noun << "\n";

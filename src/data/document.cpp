@@ -34,7 +34,7 @@ TDocument TDocumentOpener::openImageFile(const std::string& path, int format) {
 
 TDocument TDocumentOpener::openRecord(ko::TRef<TVmData> record, const std::string& caption) {
     TDocument document;
-    document.storedClass = record->className();
+    document.storedClass = record->storedClassName();
     TDocumentPlan plan = planDocument(record.get(), counter_);
     if (plan.kind == TViewKind::none)
         ko::raiseError("%s: a %s has no view", kInvalidDataFile, document.storedClass.c_str());

@@ -3,9 +3,11 @@
 namespace verdimet {
 
 ko::TRef<TVmData> convertRecord(TVmData* record) {
-    const std::string name = record->className();
-    if (name == "TVerdimetRecord10" || name == "TVerdimetRecord10a" ||
-        name == "TVerdimetRecord11" || name == "TVerdimetRecord12" || name == "TVerdimetRecord13") {
+    const std::string name = record->storedClassName();
+    for (const char* older : {TVerdimetRecord10::kStoredName, TVerdimetRecord10a::kStoredName,
+                              TVerdimetRecord11::kStoredName, TVerdimetRecord12::kStoredName,
+                              TVerdimetRecord13::kStoredName}) {
+        if (name != older) continue;
         auto converted = ko::TRef<TVmData>::adopt(new TVerdimetRecord14());
         converted->append(record);
         return converted;
@@ -14,7 +16,8 @@ ko::TRef<TVmData> convertRecord(TVmData* record) {
 }
 
 TViewKind viewKindFor(const TVmData& record) {
-    if (record.className() == "TVerdimetRecord") return TViewKind::legacy;
+    if (record.storedClassName() == std::string(TVerdimetRecord::kStoredName))
+        return TViewKind::legacy;
     if (record.is<TVerdimetRecord10a>()) return TViewKind::record;
     return TViewKind::none;
 }

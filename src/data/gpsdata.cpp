@@ -174,11 +174,14 @@ std::string positionText(const TGPSData::DATA& fix) {
 }
 
 void TGPSData::assign(ko::TBase* source) {
-    if (source && !source->is<TGPSData>())
-        ko::raiseError("TGPSData::assign -> expected TGPSData got %s", source->className().c_str());
-    if (source == this) return;
+    if (!source) {  // nothing to copy: an empty log
+        fixes_.clear();
+        return;
+    }
+    const TGPSData& other = ko::assignSource<TGPSData>(source, "TGPSData");
+    if (&other == this) return;
     fixes_.clear();
-    if (source) merge(*source->as<TGPSData>());
+    merge(other);
 }
 
 void TGPSData::save(ko::TStream& stream) {

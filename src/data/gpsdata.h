@@ -42,6 +42,8 @@ class TGPSData : public ko::TStorable, public ko::TPersist {
 
     // Empties the log, then merges a TGPSData source (null: stays empty).
     void assign(ko::TBase* source) override;
+    // Stored inside a record, never with a class name of its own; named all the same.
+    const char* storedClassName() const override { return "TGPSData"; }
     // Count, then 30 bytes per fix.
     void save(ko::TStream& stream) override;
     void load(ko::TStream& stream) override;

@@ -40,11 +40,14 @@ void TNTable::load(ko::TStream& stream) {
 }
 
 void TNTable::assign(ko::TBase* source) {
-    if (source && !source->is<TNTable>())
-        ko::raiseError("TNTable::assign -> expected TNTable got %s", source->className().c_str());
-    if (source == this) return;
+    if (!source) {  // nothing to copy: an empty table
+        clear();
+        return;
+    }
+    const TNTable& other = ko::assignSource<TNTable>(source, "TNTable");
+    if (&other == this) return;
     clear();
-    if (source) merge(*source->as<TNTable>());
+    merge(other);
 }
 
 TNTable::DATA TNTable::get(int id) const {

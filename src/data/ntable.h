@@ -22,6 +22,8 @@ class TNTable : public ko::TStorable, public ko::TPersist {
         float Koef[4] = {0, 0, 0, 0};
     };
 
+    // Stored inside a record, never with a class name of its own; named all the same.
+    const char* storedClassName() const override { return "TNTable"; }
     // Entries in increasing ID, each: ID, five strings, data type, four floats; then a zero byte.
     void save(ko::TStream& stream) override;
     // Reads entries until a zero ID byte; a repeated ID keeps the last one read. Raises when the

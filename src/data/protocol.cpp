@@ -14,12 +14,9 @@ TProtocol::TProtocol(const std::string& name, const uint8_t* bytes, int length)
     : program_(bytes, bytes + (length > 0 ? length : 0)), name_(name) {}
 
 void TProtocol::assign(ko::TBase* source) {
-    auto* other = dynamic_cast<TProtocol*>(source);
-    if (!other)
-        raiseError("TProtocol::assign -> expected TProtocol got %s",
-                   source ? source->className().c_str() : "null");
-    program_ = other->program_;
-    name_ = other->name_;
+    const TProtocol& other = ko::assignSource<TProtocol>(source, "TProtocol");
+    program_ = other.program_;
+    name_ = other.name_;
 }
 
 std::string TProtocol::displayName() const {

@@ -150,17 +150,25 @@ void TVerdimetRecord14::rebuildReferences() {
 
 // ---- factory and downloads
 
-void registerRecordClasses() {
+const std::vector<TStoredRecordTag>& storedRecordTags() {
     using ko::createInstance;
-    ko::registerObject("TVerdimetRecord", createInstance<TVerdimetRecord>);
-    ko::registerObject("TVerdimetRecord10", createInstance<TVerdimetRecord10>);
-    // Records stored under a sibling product's name, and under the 10a name, read as these.
-    ko::registerObject("TSolivet", createInstance<TVerdimetRecord10>);
-    ko::registerObject("TVerdimetRecord10a", createInstance<TVerdimetRecord11>);
-    ko::registerObject("TVerdimetRecord11", createInstance<TVerdimetRecord11>);
-    ko::registerObject("TVerdimetRecord12", createInstance<TVerdimetRecord12>);
-    ko::registerObject("TVerdimetRecord13", createInstance<TVerdimetRecord13>);
-    ko::registerObject("TVerdimetRecord14", createInstance<TVerdimetRecord14>);
+    static const std::vector<TStoredRecordTag> tags = {
+        {TVerdimetRecord::kStoredName, createInstance<TVerdimetRecord>},
+        {TVerdimetRecord10::kStoredName, createInstance<TVerdimetRecord10>},
+        // Records stored under a sibling product's name, and under the 10a name, read as these.
+        {"TSolivet", createInstance<TVerdimetRecord10>},
+        {TVerdimetRecord10a::kStoredName, createInstance<TVerdimetRecord11>},
+        {TVerdimetRecord11::kStoredName, createInstance<TVerdimetRecord11>},
+        {TVerdimetRecord12::kStoredName, createInstance<TVerdimetRecord12>},
+        {TVerdimetRecord13::kStoredName, createInstance<TVerdimetRecord13>},
+        {TVerdimetRecord14::kStoredName, createInstance<TVerdimetRecord14>},
+    };
+    return tags;
+}
+
+void registerRecordClasses() {
+    for (const TStoredRecordTag& stored : storedRecordTags())
+        ko::registerObject(stored.tag, stored.create);
 }
 
 ko::TRef<TVmData> createRecordForFormat(int format, std::vector<uint8_t> image,

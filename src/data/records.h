@@ -1,5 +1,7 @@
 // Records: a memory image with what the user and the instrument add to it, in every version
-// that data files have been written in. Each version derives from the one before.
+// that data files have been written in. Each version derives from the one before, and each
+// names the class tag its data files carry (kStoredName): file format, kept whatever the C++
+// classes are called.
 #pragma once
 
 #include <cstdint>
@@ -10,27 +12,38 @@
 #include "data/ntable.h"
 #include "data/value_kinds.h"
 #include "data/vmdata.h"
+#include "foundation/factory.h"
 
 namespace verdimet {
 
 // The oldest generation: its image is an array of floats, not tagged entries.
 class TVerdimetRecord : public TVmData {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord";
+
     TVerdimetRecord() = default;
     explicit TVerdimetRecord(std::vector<uint8_t> image) : TVmData(std::move(image)) {}
+    const char* storedClassName() const override { return kStoredName; }
 };
 
 class TVerdimetRecord10 : public TVerdimetRecord {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord10";
+
     using TVerdimetRecord::TVerdimetRecord;
+    const char* storedClassName() const override { return kStoredName; }
 };
 
 // Adds a description per measurement and free notes.
 class TVerdimetRecord10a : public TVerdimetRecord10 {
   public:
+    // Read back as a TVerdimetRecord11.
+    static constexpr const char* kStoredName = "TVerdimetRecord10a";
+
     TVerdimetRecord10a() = default;
     // One empty description per measurement of the image.
     explicit TVerdimetRecord10a(std::vector<uint8_t> image);
+    const char* storedClassName() const override { return kStoredName; }
 
     void save(ko::TStream& stream) override;
     void load(ko::TStream& stream) override;
@@ -51,14 +64,20 @@ class TVerdimetRecord10a : public TVerdimetRecord10 {
 
 class TVerdimetRecord11 : public TVerdimetRecord10a {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord11";
+
     using TVerdimetRecord10a::TVerdimetRecord10a;
+    const char* storedClassName() const override { return kStoredName; }
 };
 
 // Adds the instrument's N-table.
 class TVerdimetRecord12 : public TVerdimetRecord11 {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord12";
+
     TVerdimetRecord12() = default;
     explicit TVerdimetRecord12(std::vector<uint8_t> image, const TNTable* table = nullptr);
+    const char* storedClassName() const override { return kStoredName; }
 
     void save(ko::TStream& stream) override;
     void load(ko::TStream& stream) override;
@@ -70,8 +89,11 @@ class TVerdimetRecord12 : public TVerdimetRecord11 {
 // Adds the GPS log.
 class TVerdimetRecord13 : public TVerdimetRecord12 {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord13";
+
     TVerdimetRecord13() = default;
     explicit TVerdimetRecord13(std::vector<uint8_t> image) : TVerdimetRecord12(std::move(image)) {}
+    const char* storedClassName() const override { return kStoredName; }
 
     void save(ko::TStream& stream) override;
     void load(ko::TStream& stream) override;
@@ -83,8 +105,11 @@ class TVerdimetRecord13 : public TVerdimetRecord12 {
 // The current version: also keeps the ALAI reference readings, rebuilt from the image.
 class TVerdimetRecord14 : public TVerdimetRecord13 {
   public:
+    static constexpr const char* kStoredName = "TVerdimetRecord14";
+
     TVerdimetRecord14() = default;
     explicit TVerdimetRecord14(std::vector<uint8_t> image);
+    const char* storedClassName() const override { return kStoredName; }
 
     void load(ko::TStream& stream) override;
     bool append(ko::TBase* other) override;
@@ -114,7 +139,15 @@ inline constexpr bool hasRecordForFormat(int format) {
 // end counts the measurements before the fault, so its record still holds everything.
 int countMeasurements(TVmData& image);
 
-// Registers the stored record classes with the class factory, old names included.
+// The class tags data files carry and the class each is read as: every record class's own,
+// and the old names "TSolivet" (a sibling product's, read as TVerdimetRecord10) and
+// "TVerdimetRecord10a" (read as TVerdimetRecord11).
+struct TStoredRecordTag {
+    const char* tag;
+    ko::Creator create;
+};
+const std::vector<TStoredRecordTag>& storedRecordTags();
+// Registers them with the class factory.
 void registerRecordClasses();
 
 // The record a download from an instrument of the image format gives, or null for a format

@@ -79,10 +79,13 @@ class TImageError : public ko::Exception {
 
 class TVmData : public ko::TStorable {
   public:
+    static constexpr const char* kStoredName = "TVmData";
+
     TVmData() = default;
     explicit TVmData(std::vector<uint8_t> image) : data_(std::move(image)) {}
     TVmData(const uint8_t* bytes, int length) : data_(bytes, bytes + (length > 0 ? length : 0)) {}
 
+    const char* storedClassName() const override { return kStoredName; }
     // 32-bit little-endian length, then the image bytes.
     void save(ko::TStream& stream) override;
     // Raises when the stored length exceeds the bytes the stream holds.

@@ -18,8 +18,8 @@ void TPersist::assign(TBase*) {
     raiseError("TPersist::assign -> not defined");
 }
 
-void writeClassName(TStream& stream, const TBase& object) {
-    stream.writeString(object.className());
+void writeClassName(TStream& stream, const TStorable& object) {
+    stream.writeString(object.storedClassName());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "data/document_rules.h"
 #include "data/legacy.h"
@@ -207,6 +208,49 @@ TEST_F(RecordsTest, EveryVersionRoundTripsThroughADataFile) {
         }
     }
     EXPECT_EQ(roundTrip(r14)->as<TVerdimetRecord14>()->references().size(), 1u);
+}
+
+TEST_F(RecordsTest, TheClassTagsWrittenAndReadAreTheListedOnes) {
+    // Written: every class under its own tag, whatever it is called in C++.
+    TVerdimetRecord r;
+    TVerdimetRecord10 r10;
+    TVerdimetRecord10a r10a;
+    TVerdimetRecord11 r11;
+    TVerdimetRecord12 r12;
+    TVerdimetRecord13 r13;
+    TVerdimetRecord14 r14;
+    struct Written {
+        ko::TStorable* record;
+        const char* tag;
+    };
+    for (const Written& w :
+         {Written{&r, "TVerdimetRecord"}, Written{&r10, "TVerdimetRecord10"},
+          Written{&r10a, "TVerdimetRecord10a"}, Written{&r11, "TVerdimetRecord11"},
+          Written{&r12, "TVerdimetRecord12"}, Written{&r13, "TVerdimetRecord13"},
+          Written{&r14, "TVerdimetRecord14"}}) {
+        SCOPED_TRACE(w.tag);
+        ko::saveTo(*w.record, dir.file("tagged.dat"));
+        const std::string file = readFile(dir.file("tagged.dat"));
+        EXPECT_EQ(file.substr(0, file.find('\0')), w.tag);
+    }
+
+    // Read: every tag a data file can carry, and the class it makes.
+    struct Read {
+        const char* tag;
+        const char* readAs;
+    };
+    const Read listed[] = {
+        {"TVerdimetRecord", "TVerdimetRecord"},     {"TVerdimetRecord10", "TVerdimetRecord10"},
+        {"TSolivet", "TVerdimetRecord10"},          {"TVerdimetRecord10a", "TVerdimetRecord11"},
+        {"TVerdimetRecord11", "TVerdimetRecord11"}, {"TVerdimetRecord12", "TVerdimetRecord12"},
+        {"TVerdimetRecord13", "TVerdimetRecord13"}, {"TVerdimetRecord14", "TVerdimetRecord14"}};
+    ASSERT_EQ(storedRecordTags().size(), std::size(listed));  // and no other
+    for (size_t i = 0; i < std::size(listed); ++i) {
+        SCOPED_TRACE(listed[i].tag);
+        EXPECT_STREQ(storedRecordTags()[i].tag, listed[i].tag);
+        auto made = ko::TRef<ko::TBase>::adopt(ko::createObject(listed[i].tag));
+        EXPECT_STREQ(made->as<ko::TStorable>()->storedClassName(), listed[i].readAs);
+    }
 }
 
 TEST_F(RecordsTest, OldNamesLoadAsTheirSuccessors) {

@@ -16,6 +16,7 @@ namespace {
 
 class TNote : public ko::TStorable {
   public:
+    const char* storedClassName() const override { return "TNote"; }
     void save(ko::TStream& stream) override {
         stream.writeString(text);
         if (failAfterText) ko::raiseError("TNote::save -> disk gone");
