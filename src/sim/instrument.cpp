@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "device/online_frames.h"
 #include "foundation/text.h"
 #include "sim/protocol_run.h"
 
@@ -88,6 +89,10 @@ bool TFaults::add(const std::string& text) {
         mutePage = int(n);
     else if (kind == "table")
         tableTexts = int(n);
+    else if (kind == "di")
+        controlItems = int(n);
+    else if (kind == "gp")
+        protocolEntries = int(n);
     else
         return false;
     return true;
@@ -119,6 +124,13 @@ TInstrument::TInstrument(TInstrumentConfig config)
         {2, "GN", "Detector gain", {}, "", 3, 1, 8},
         {2, "PL", "Pulse length", {}, "ms", 800, 200, 2000},
         {4, "MM", "Memory full", {"Stop", "Overwrite", "Ask"}, "", 0, 0, 2},
+        {4,
+         "LS",
+         "Leaf species",
+         {"Wheat", "Barley", "Maize", "Rape", "Sugar beet", "Potato", "Soybean", "Sunflower",
+          "Rice", "Grapevine", "Apple", "Other"},
+         "",
+         0},
     };
 }
 
@@ -168,7 +180,7 @@ bool TInstrument::handleCommand(int64_t nowMs, TBytes& reply) {
         }
         const std::string payload(input_.begin() + 2, zero);
         input_.erase(input_.begin(), zero + 1);
-        record(mnemonic + payload);
+        record(frameText(mnemonic + payload));
         if (bootLoader_) return true;  // the boot loader knows none of these
         if (mnemonic == "MR")
             readMemory(payload, reply);
@@ -288,8 +300,7 @@ void TInstrument::sendControls(TBytes& reply) const {
     auto putCode = [&](const std::string& code) {
         reply.insert(reply.end(), code.begin(), code.end());
     };
-    for (const auto& c : controls_) {
-        if (c.type == 4) continue;  // choices come after the clock
+    auto putItem = [&](const TControl& c) {
         reply.push_back(uint8_t(c.type));
         reply.push_back(0);
         if (c.type == 1) {
@@ -298,31 +309,44 @@ void TInstrument::sendControls(TBytes& reply) const {
             putText(reply, c.caption);
             putText(reply, c.labels[0]);
             putText(reply, c.labels[1]);
-        } else {
+        } else if (c.type == 2) {
             putBE16(reply, c.value);
             putCode(c.code);
             putText(reply, c.caption);
             putText(reply, c.unit);
             putBE16(reply, c.minimum);
             putBE16(reply, c.maximum);
+        } else {
+            reply.push_back(uint8_t(c.value));
+            putCode(c.code);
+            putText(reply, c.caption);
+            reply.push_back(uint8_t(c.labels.size()));
+            for (const auto& label : c.labels)
+                putText(reply, label);
         }
+    };
+    auto putClock = [&] {
+        const std::time_t now = std::time(nullptr) + clockOffset_;
+        std::tm local{};
+        localtime_r(&now, &local);
+        for (int v : {3, 0, 0, 0, local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec})
+            reply.push_back(uint8_t(v));
+    };
+    // Switches and values, the clock, then the choices.
+    int items = 0;
+    const int cutAfter = config_.faults.controlItems;
+    for (const auto& c : controls_) {
+        if (c.type == 4) continue;
+        putItem(c);
+        if (++items == cutAfter) return;  // the list breaks off
     }
-    const std::time_t now = std::time(nullptr) + clockOffset_;
-    std::tm local{};
-    localtime_r(&now, &local);
-    for (int v : {3, 0, 0, 0, local.tm_year % 100, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec})
-        reply.push_back(uint8_t(v));
+    putClock();
+    if (++items == cutAfter) return;
     for (const auto& c : controls_) {
         if (c.type != 4) continue;
-        reply.push_back(4);
-        reply.push_back(0);
-        reply.push_back(uint8_t(c.value));
-        putCode(c.code);
-        putText(reply, c.caption);
-        reply.push_back(uint8_t(c.labels.size()));
-        for (const auto& label : c.labels)
-            putText(reply, label);
+        putItem(c);
+        if (++items == cutAfter) return;
     }
     reply.push_back(0);
 }
@@ -331,6 +355,7 @@ void TInstrument::sendProtocols(TBytes& reply) const {
     for (size_t i = 0; i < config_.protocols.size() && i < 254; ++i) {
         reply.push_back(uint8_t(i + 1));
         putText(reply, config_.protocols[i].displayName());
+        if (int(i) + 1 == config_.faults.protocolEntries) return;  // the list breaks off
     }
     reply.push_back(0);
 }

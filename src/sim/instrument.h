@@ -23,6 +23,8 @@ struct TFaults {
     int writeErrorPage = 0;    // the Nth firmware page is answered "EW"
     int mutePage = 0;          // from the Nth firmware page on, pages are not answered
     int tableTexts = 0;        // the N-table reply stops after its Nth text
+    int controlItems = 0;      // the list of controls stops after its Nth item
+    int protocolEntries = 0;   // the list of protocols stops after its Nth entry
     bool silent = false;       // nothing is ever answered
 
     // Adds one "KIND:N" or "silent"; false when the text names no fault.
@@ -39,7 +41,8 @@ struct TInstrumentConfig {
     std::vector<TProtocol> protocols;
     TFaults faults;
     std::string firmwareOut;  // where programmed pages are written ("" keeps them in memory)
-    // Told every command taken from the line: "MR0:256", "OK", "page 3" for a page packet.
+    // Told every command taken from the line: "MR0:256", "OK", "page 3" for a page packet,
+    // "RP\x01" (bytes that are not printable as \xNN).
     std::function<void(const std::string& command)> onCommand;
     uint64_t seed = 1;  // for the measurements of protocols started on line
 };

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     app.add_flag("--busy", config.busy, "Report busy");
     app.add_option("--fault", faults,
                    "checksum:N, stall:N, short:N, ew:N, mute:N (pages from the Nth on are not "
-                   "answered), table:N (the N-table breaks off after its Nth text) or silent "
-                   "(may be repeated)");
+                   "answered), table:N (the N-table breaks off after its Nth text), di:N and gp:N "
+                   "(the lists of controls and protocols break off after their Nth item) or "
+                   "silent (may be repeated)");
     app.add_option("--firmware-out", config.firmwareOut, "Where programmed pages are written");
     app.add_option("--link", line.link, "Path of the port link (default: a new temporary one)");
     app.add_option("--transcript", transcriptFile,

@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "device/online_frames.h"
 #include "foundation/text.h"
 #include "sim/instrument.h"
 #include "sim/protocol_library.h"
@@ -154,6 +155,40 @@ TEST(SimInstrument, EraseNTableAndTheListsOfControlsAndProtocols) {
     EXPECT_EQ(textOf(talk(instrument, "ML")), std::string("0", 2));
 }
 
+TEST(SimInstrument, ListFaultsBreakOffAfterTheNthItemAndTheTranscriptShowsEachFrame) {
+    struct Case {
+        const char* fault;
+        size_t controls, protocols;  // items that come; 0: the whole list
+    };
+    for (const Case& c :
+         {Case{"", 0, 0}, Case{"di:1", 1, 0}, Case{"di:8", 8, 0}, Case{"gp:3", 0, 3}}) {
+        SCOPED_TRACE(c.fault);
+        auto config = smallInstrument();
+        if (*c.fault) {
+            ASSERT_TRUE(config.faults.add(c.fault));
+        }
+        std::vector<std::string> transcript;
+        config.onCommand = [&](const std::string& command) { transcript.push_back(command); };
+        TInstrument instrument(config);
+
+        const TBytes controls = talk(instrument, std::string("DI", 3));
+        TControlListParser controlParser;
+        controlParser.feed(controls.data(), controls.size());
+        EXPECT_EQ(controlParser.finished(), c.controls == 0);
+        EXPECT_EQ(controlParser.items().size(), c.controls ? c.controls : 8u);
+        const TBytes protocols = talk(instrument, std::string("GP", 3));
+        TProtocolListParser protocolParser;
+        protocolParser.feed(protocols.data(), protocols.size());
+        EXPECT_EQ(protocolParser.finished(), c.protocols == 0);
+        EXPECT_EQ(protocolParser.items().size(),
+                  c.protocols ? c.protocols : config.protocols.size());
+
+        talk(instrument, std::string("DSLS11\0RP\x01\0DSTM240517093005\0", 28));
+        EXPECT_EQ(transcript,
+                  (std::vector<std::string>{"DI", "GP", "DSLS11", "RP\\x01", "DSTM240517093005"}));
+    }
+}
+
 TEST(SimInstrument, ProtocolStartedOnLineKeepsItBusyThenStoresAMeasurement) {
     TInstrument instrument(smallInstrument());
     talk(instrument, std::string("RP\x05", 4), false, 1000);  // OJIP, about 2 s
@@ -206,7 +241,7 @@ TEST(SimInstrument, SilentInstrumentNeverAnswers) {
 
 TEST(SimInstrument, FaultTexts) {
     sim::TFaults faults;
-    for (const char* good : {"checksum:2", "stall:1", "short:4", "ew:9", "silent"})
+    for (const char* good : {"checksum:2", "stall:1", "short:4", "ew:9", "di:2", "gp:1", "silent"})
         EXPECT_TRUE(faults.add(good)) << good;
     for (const char* bad : {"checksum", "checksum:0", "stall:x", "loud:1", ""})
         EXPECT_FALSE(faults.add(bad)) << bad;
