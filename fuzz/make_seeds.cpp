@@ -1,6 +1,7 @@
 // fuzz_seeds FOLDER: writes the seed corpus of every fuzz target into FOLDER/<target>/: small
 // instances of each format made by the code that writes them (the simulator's image generator,
 // the records' own save), the shipped configuration, and the sample image.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "foundation/mstream.h"
 #include "numerix/numcmd.h"
 #include "sim/image_generator.h"
+#include "sim/instrument.h"
 #include "sim/protocol_library.h"
 #include "xml/tree.h"
 
@@ -138,6 +140,26 @@ void writeTableReplies(const SeedWriter& seeds) {
     seeds.write("ntable", "empty", TBytes{0});
 }
 
+// The simulated instrument's lists of controls and protocols, whole and broken off.
+void writeOnlineLists(const SeedWriter& seeds, const std::vector<TProtocol>& protocols) {
+    for (const char* fault : {"", "di:4", "gp:2"}) {
+        sim::TInstrumentConfig config;
+        config.protocols = protocols;
+        if (*fault) config.faults.add(fault);
+        sim::TInstrument instrument(config);
+        std::string name = *fault ? std::string("fault-") + fault : "whole";
+        std::replace(name.begin(), name.end(), ':', '-');
+        for (const auto& [target, request] :
+             {std::pair{"controls", "DI"}, std::pair{"protocols", "GP"}}) {
+            TBytes reply;
+            instrument.receive(reinterpret_cast<const uint8_t*>(request), 3, 0, reply);
+            seeds.write(target, name, reply);
+        }
+    }
+    seeds.write("controls", "empty", TBytes{0});
+    seeds.write("protocols", "empty", TBytes{0});
+}
+
 // Identity and version replies of the instrument in its states and firmware generations.
 void writeIdentities(const SeedWriter& seeds) {
     const char* const replies[][2] = {{"Verdimet-10452", "1.4.1.4"},
@@ -221,6 +243,7 @@ int main(int argc, char** argv) {
         writeGpsLogs(seeds);
         writeTableReplies(seeds);
         writeIdentities(seeds);
+        writeOnlineLists(seeds, library.protocols());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;

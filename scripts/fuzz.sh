@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer
 # in build-fuzz/, writes their seed corpora, and runs each target for SECONDS (default 5).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: image protocol xml numerix numcmd
-#                                             datafile gps ntable identity (default: all)
+#                                             datafile gps ntable identity controls protocols
+#                                             (default: all)
 # The corpus each run grows is kept in build-fuzz/corpus/<target>/ for the next run; an input
 # that crashes, leaks, hangs or allocates without bound is written to
 # build-fuzz/findings/<target>/ and the script fails.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(image protocol xml numerix numcmd datafile gps ntable identity)
+[ ${#targets[@]} -gt 0 ] || targets=(image protocol xml numerix numcmd datafile gps ntable identity controls protocols)
 
 bash scripts/install-deps.sh
 root=$(pwd)/build-fuzz
@@ -29,7 +30,7 @@ failed=()
 for target in "${targets[@]}"; do
   case $target in
     image | datafile) max_len=16384 ;;
-    ntable) max_len=2048 ;;  # what a pseudo-terminal takes in one go
+    ntable | controls | protocols) max_len=2048 ;;  # what a pseudo-terminal takes in one go
     *) max_len=4096 ;;
   esac
   mkdir -p "$root/corpus/$target" "$root/findings/$target" "$root/seeds/$target"
