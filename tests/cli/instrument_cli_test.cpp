@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/cli_runner.h"
+#include "cli/instrument_cli_fixture.h"
 #include "data/records.h"
 #include "foundation/fstream.h"
 #include "sim/sim_process.h"
 
 using testing_support::Bytes;
 using testing_support::CliRun;
+using testing_support::InstrumentCliTest;
 using testing_support::readBytes;
 using testing_support::readFile;
 using testing_support::runCli;
@@ -21,40 +22,6 @@ using testing_support::writeFile;
 
 namespace verdimet {
 namespace {
-
-class InstrumentCliTest : public ::testing::Test {
-  protected:
-    // A simulator serving a generated image of a few measurements (kept in image.bin), with a
-    // transcript of the commands it takes.
-    void startSim(std::vector<std::string> options, int measurements = 4) {
-        sim.reset();
-        if (measurements >= 0) {
-            ASSERT_TRUE(SimProcess::runToEnd({"--generate", std::to_string(measurements), "--seed",
-                                              "3", "--write-image", dir.file("image.bin")}));
-            options.insert(options.end(), {"--image", dir.file("image.bin")});
-        }
-        options.insert(options.end(), {"--transcript", dir.file("transcript.txt")});
-        sim = std::make_unique<SimProcess>(options);
-    }
-    Bytes image() const { return readBytes(dir.file("image.bin")); }
-    CliRun cli(const std::string& command, std::vector<std::string> args = {}) {
-        args.insert(args.begin(), {command, "--port", sim->port()});
-        return runCli(args);
-    }
-    // The "memory used" line of identify.
-    std::string memoryUsed() {
-        const CliRun run = cli("identify");
-        const size_t at = run.out.find("memory used: ");
-        return at == std::string::npos ? "<none>"
-                                       : run.out.substr(at + 13, run.out.find('\n', at) - at - 13);
-    }
-    bool sent(const std::string& command) const {
-        return readFile(dir.file("transcript.txt")).find(command + "\n") != std::string::npos;
-    }
-
-    TempDir dir;
-    std::unique_ptr<SimProcess> sim;
-};
 
 // Reads a data file as the record class it names.
 std::unique_ptr<TVerdimetRecord14> readRecord14(const std::string& path) {
