@@ -23,10 +23,23 @@ struct FirmwareOptions {
     bool discardData = false;  // program even though the memory holds measurements
 };
 
+// online: one on-line control action.
+struct OnlineOptions {
+    enum class Action { controls, protocols, set, clock, start };
+    std::string port;
+    Action action = Action::controls;
+    bool json = false;         // controls, protocols: one JSON object instead of the table
+    std::string code;          // set: the control's code as controls prints it
+    std::string value;         // set: its new setting, a number
+    std::string time = "now";  // clock: "now" or yymmddhhnnss
+    std::string protocol;      // start: the protocol's id or name
+};
+
 int runPorts();
 int runIdentify(const InstrumentOptions& options);
 int runDownload(const DownloadOptions& options);
 int runErase(const InstrumentOptions& options);
 int runFirmware(const FirmwareOptions& options);
+int runOnline(const OnlineOptions& options);
 
 }  // namespace verdimet::cli

@@ -147,6 +147,35 @@ int main(int argc, char** argv) {
     firmwareCommand->add_flag("--discard-data", firmware.discardData,
                               "Program even though the memory holds measurements");
 
+    OnlineOptions online;
+    CLI::App* onlineCommand = app.add_subcommand(
+        "online", "Drive the instrument on line: its controls, clock and protocols");
+    onlineCommand->add_option("--port", online.port, "Port tried first");
+    onlineCommand->require_subcommand(1);
+    onlineCommand->fallthrough();  // --port also after the action
+    using Action = OnlineOptions::Action;
+    auto onlineAction = [&](const char* name, const char* description, Action action) {
+        CLI::App* sub = onlineCommand->add_subcommand(name, description);
+        sub->callback([&online, action] { online.action = action; });
+        return sub;
+    };
+    onlineAction("controls", "List the instrument's controls and their settings", Action::controls)
+        ->add_flag("--json", online.json, "Print one JSON object");
+    onlineAction("protocols", "List the instrument's measuring protocols", Action::protocols)
+        ->add_flag("--json", online.json, "Print one JSON object");
+    CLI::App* setAction = onlineAction(
+        "set", "Set a control: a switch or choice to the number of a label, a value to a number",
+        Action::set);
+    setAction->add_option("CODE", online.code, "The control's code as controls prints it")
+        ->required();
+    setAction->add_option("VALUE", online.value, "The new setting")->required();
+    onlineAction("clock", "Set the instrument's clock", Action::clock)
+        ->add_option("TIME", online.time, "now (the computer's time) or yymmddhhnnss")
+        ->capture_default_str();
+    onlineAction("start", "Start a measuring protocol", Action::start)
+        ->add_option("ID", online.protocol, "The protocol's id or name as protocols prints it")
+        ->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -164,5 +193,6 @@ int main(int argc, char** argv) {
     if (*downloadCommand) command = [&] { return runDownload(download); };
     if (*eraseCommand) command = [&] { return runErase(erase); };
     if (*firmwareCommand) command = [&] { return runFirmware(firmware); };
+    if (*onlineCommand) command = [&] { return runOnline(online); };
     return runCommand(logFile, configDir, command);
 }
