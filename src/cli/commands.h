@@ -42,10 +42,18 @@ struct AttachGpsOptions {
     std::string output;
 };
 
+struct TableOptions {
+    std::string file;
+    bool image = false;  // the file is a raw memory image, as for decode
+    std::string output;
+    std::string transients;  // "": no transient file
+};
+
 int runDecode(const DecodeOptions& options);
 int runExport(const ExportOptions& options);
 int runConvert(const ConvertOptions& options);
 int runImage(const ImageOptions& options);
 int runAttachGps(const AttachGpsOptions& options);
+int runTable(const TableOptions& options);
 
 }  // namespace verdimet::cli

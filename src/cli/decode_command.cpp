@@ -9,6 +9,7 @@
 #include "cli/terminal_text.h"
 #include "data/document.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 
 namespace verdimet::cli {
 
@@ -35,19 +36,19 @@ ValueSummary summarize(const TRecordWalk& walk, const TAnyValue& value) {
     ValueSummary s;
     s.index = value.index;
     s.kind = ko::className(typeid(value));
-    s.title = latin1ToUtf8(column.id);
+    s.title = ko::windowsLatin1ToUtf8(column.id);
     s.time = column.time;
-    s.gps = latin1ToUtf8(column.gps);
-    s.description = latin1ToUtf8(value.description);
+    s.gps = ko::windowsLatin1ToUtf8(column.gps);
+    s.description = ko::windowsLatin1ToUtf8(value.description);
     s.measurement = dynamic_cast<const TMeasureValue*>(&value);
     try {
         const TCellContent cell = value.cellContent();
-        s.text = latin1ToUtf8(cell.bigText());
+        s.text = ko::windowsLatin1ToUtf8(cell.bigText());
         for (const TCellItem& item : cell.items)
             if (item.kind == TCellItem::reading || item.kind == TCellItem::result ||
                 item.kind == TCellItem::split)
-                s.readings.push_back(
-                    {latin1ToUtf8(item.label), latin1ToUtf8(item.text), item.number});
+                s.readings.push_back({ko::windowsLatin1ToUtf8(item.label),
+                                      ko::windowsLatin1ToUtf8(item.text), item.number});
     } catch (const ko::Exception& e) {
         // A nitrogen reading without its calibration cannot show its cell.
         s.error = e.what();
@@ -80,7 +81,7 @@ size_t valueCount(const TDocument& document) {
 
 std::string notesOf(const TDocument& document) {
     auto* record = dynamic_cast<TVerdimetRecord10a*>(document.record.get());
-    return record ? latin1ToUtf8(record->notes) : std::string();
+    return record ? ko::windowsLatin1ToUtf8(record->notes) : std::string();
 }
 
 // ---- JSON
@@ -91,11 +92,11 @@ Json number(double value) {
 
 Json measurementJson(const TMeasureValue& m, bool withSamples) {
     Json j;
-    j["protocol"] = latin1ToUtf8(m.protocol.displayName());
+    j["protocol"] = ko::windowsLatin1ToUtf8(m.protocol.displayName());
     j["samples"] = m.samples.size();
     Json results = Json::array();
     for (const TMeasureValue::TNumInfo& r : m.results)
-        results.push_back({{"name", latin1ToUtf8(r.name)},
+        results.push_back({{"name", ko::windowsLatin1ToUtf8(r.name)},
                            {"value", number(r.value)},
                            {"visible", r.visible},
                            {"accuracy", r.accuracy}});
@@ -177,7 +178,8 @@ void printValue(const ValueSummary& s, bool withSamples) {
     if (s.measurement && s.measurement->previous) {
         std::string chain;
         for (auto* m = s.measurement; m; m = m->previous.get())
-            chain = latin1ToUtf8(m->protocol.displayName()) + (chain.empty() ? "" : " -> ") + chain;
+            chain = ko::windowsLatin1ToUtf8(m->protocol.displayName()) +
+                    (chain.empty() ? "" : " -> ") + chain;
         std::cout << kIndent << "chain: " << chain << "\n";
     }
     if (!s.gps.empty()) {
@@ -222,10 +224,10 @@ int runDecode(const DecodeOptions& options) {
         options.image ? opener.openImageFile(options.file) : opener.openDataFile(options.file);
     if (document.walk)
         for (const TDroppedValue& dropped : document.walk->droppedValues())
-            std::fprintf(stderr,
-                         "verdimet-cli: warning: the %s measurement of %s was left out: %s\n",
-                         latin1ToUtf8(dropped.title).c_str(), timeText(dropped.time).c_str(),
-                         latin1ToUtf8(dropped.error).c_str());
+            std::fprintf(
+                stderr, "verdimet-cli: warning: the %s measurement of %s was left out: %s\n",
+                ko::windowsLatin1ToUtf8(dropped.title).c_str(), timeText(dropped.time).c_str(),
+                ko::windowsLatin1ToUtf8(dropped.error).c_str());
     if (options.json)
         printJson(document, options);
     else

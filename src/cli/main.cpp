@@ -123,6 +123,17 @@ int main(int argc, char** argv) {
     attachCommand->add_option("GPSLOG", attach.gpsLog, "GPS logger file")->required();
     attachCommand->add_option("-o", attach.output, "Data file to write")->required();
 
+    TableOptions table;
+    CLI::App* tableCommand = app.add_subcommand(
+        "table", "Write every value with its readings and results as CSV (UTF-8)");
+    tableCommand->add_option("FILE", table.file, "Data file (or memory image)")->required();
+    tableCommand->add_flag("--image", table.image,
+                           "FILE is a raw memory image, taken as a format-14 download");
+    tableCommand->add_option("-o", table.output, "CSV file to write: one row per value")
+        ->required();
+    tableCommand->add_option("--transients", table.transients,
+                             "CSV file to write the transients to: value, time in us, signal");
+
     CLI::App* portsCommand =
         app.add_subcommand("ports", "List the serial ports in the order a search tries them");
     InstrumentOptions identify;
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
     if (*convertCommand) command = [&] { return runConvert(convert); };
     if (*imageCommand) command = [&] { return runImage(image); };
     if (*attachCommand) command = [&] { return runAttachGps(attach); };
+    if (*tableCommand) command = [&] { return runTable(table); };
     if (*portsCommand) command = [&] { return runPorts(); };
     if (*identifyCommand) command = [&] { return runIdentify(identify); };
     if (*downloadCommand) command = [&] { return runDownload(download); };

@@ -2,20 +2,6 @@
 
 namespace verdimet::cli {
 
-std::string latin1ToUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 int displayWidth(const std::string& utf8) {
     int width = 0;
     for (unsigned char c : utf8)

@@ -1,12 +1,17 @@
-// Texts of the instrument's files on a terminal and in JSON: stored texts are Windows Latin-1
-// (the degree sign is byte B0), output is UTF-8.
+// UTF-8 texts laid out on a terminal (stored texts are converted with ko::windowsLatin1ToUtf8).
 #pragma once
 
 #include <string>
 
+#include "foundation/text.h"
+
 namespace verdimet::cli {
 
-std::string latin1ToUtf8(const std::string& text);
+// A stored text (Windows Latin-1) as UTF-8 for the terminal and JSON.
+inline std::string latin1ToUtf8(const std::string& text) {
+    return ko::windowsLatin1ToUtf8(text);
+}
+
 // Columns a UTF-8 text takes on a terminal (one per character).
 int displayWidth(const std::string& utf8);
 // The text followed by blanks up to the width (at least one blank).

@@ -211,16 +211,18 @@ void TMeasureValue::fillSeries(TSeries& series, TColor color, std::string& unit)
         series.addPoint(times.back() / divisor, samples.back() - 1.0, "", color);
 }
 
+std::string TMeasureValue::TNumInfo::text() const {
+    // The accuracy comes from a formula file: keep it a sane number of digits.
+    return ko::formatText("%.*f", std::clamp(accuracy, 0, 15), value);
+}
+
 TCellContent TMeasureValue::cellContent() const {
     TCellContent cell;
     cell.addGap(10);
     size_t first = size_t(std::max(parameterScroll, 0) / 8);
     for (size_t i = first; i < results.size(); ++i) {
         const TNumInfo& r = results[i];
-        if (!r.visible) continue;
-        // The accuracy comes from a formula file: keep it a sane number of digits.
-        const int digits = std::clamp(r.accuracy, 0, 15);
-        cell.addResult(r.name, ko::formatText("%.*f", digits, r.value), r.value);
+        if (r.visible) cell.addResult(r.name, r.text(), r.value);
     }
     if (series) {
         cell.hasSwatch = true;

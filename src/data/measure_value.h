@@ -32,6 +32,8 @@ class TMeasureValue : public TAnyValue {
         bool visible = true;
         bool exported = false;
         int accuracy = 3;
+        // The value as the grid prints it: `accuracy` digits after the point.
+        std::string text() const;
     };
 
     // Formula documents, one per value of a chain: this value's first, then its previous'.

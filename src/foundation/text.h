@@ -13,6 +13,12 @@ bool isTrueText(const std::string& text);
 // True when a character other than the zero character occurs in the text.
 bool containsChar(const std::string& text, char c);
 
+// The instrument's texts and the data files are in Windows Latin-1 (code page 1252: the degree
+// sign is byte B0, the euro sign byte 80); this gives the same text in UTF-8. The five bytes the
+// code page leaves undefined become the control characters of the same number, as Windows
+// converts them.
+std::string windowsLatin1ToUtf8(const std::string& text);
+
 // The token at position (counting from 1) of a text cut at every separator; empty runs are no
 // tokens. Position 0 is the run starting at the first character ("" when that is a separator).
 std::string getToken(const std::string& text, int position, const std::string& separators);

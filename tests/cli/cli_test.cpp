@@ -12,6 +12,7 @@
 #include "data/image_builder.h"
 #include "data/legacy.h"
 #include "data/one_protocol_config.h"
+#include "data/record_parts.h"
 #include "data/records.h"
 #include "foundation/mstream.h"
 #include "foundation/storable.h"
@@ -107,19 +108,8 @@ class CliTest : public ::testing::Test {
         record.setDescription(0, "Gr\xFCn leaf");
         record.setDescription(1, "dry");
         record.notes = "field 3";
-        TNTable::DATA entry;
-        entry.ID = 3;
-        entry.ResultName = "N leaf";
-        entry.SourceName = "SPAD";
-        record.nTable.set(entry);
-        TGPSData::DATA fix;
-        fix.time = at(10, 5, 0);
-        fix.latDegrees = 48;
-        fix.latMinutes = 12.3456;
-        fix.lonDegrees = 16;
-        fix.lonMinutes = 22;
-        fix.lonHemisphere = 'W';
-        record.gps.insert(fix);
+        record.nTable.set(testing_support::nEntry(3, "N leaf", "SPAD"));
+        record.gps.insert(testing_support::fixAt(at(10, 5, 0)));
         ko::saveTo(record, path);
     }
 

@@ -5,6 +5,7 @@
 #include "data/formula_list.h"
 #include "data/image_builder.h"
 #include "data/one_protocol_config.h"
+#include "data/record_parts.h"
 #include "foundation/fstream.h"
 #include "support/test_support.h"
 
@@ -37,16 +38,7 @@ ko::TRef<Record> recordOf(const ImageBuilder& image) {
     return ko::TRef<Record>::adopt(new Record(image.bytes));
 }
 
-TGPSData::DATA fixAt(TPackedTime time) {
-    TGPSData::DATA fix;
-    fix.time = time;
-    fix.latDegrees = 48;
-    fix.latMinutes = 12.3456;
-    fix.lonDegrees = 16;
-    fix.lonMinutes = 22;
-    fix.lonHemisphere = 'W';
-    return fix;
-}
+using testing_support::fixAt;
 const char* const kFixText = "48\xB0 12.3456' N\n16\xB0 22.0000' W";
 
 class RecordWalkTest : public ::testing::Test {

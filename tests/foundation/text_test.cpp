@@ -37,6 +37,25 @@ TEST(TextTest, HasTokenStopsAtTheFirstEmptyToken) {
     EXPECT_FALSE(ko::hasToken("", "", " "));
 }
 
+TEST(TextTest, WindowsLatin1BecomesUtf8ByTheCodePage) {
+    struct Case {
+        std::string stored;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"plain, \"quoted\"\r\n", "plain, \"quoted\"\r\n"},
+        {"21.5\xB0"
+         "C",
+         "21.5°C"},
+        {"Gr\xFCn \xFF", "Grün ÿ"},
+        {"\x80 \x93x\x94 \x85", "€ “x” …"},  // the code page's own upper half
+        {"\x81\x9D", "\u0081\u009D"},        // undefined there: kept as control characters
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ko::windowsLatin1ToUtf8(c.stored), c.utf8) << c.utf8;
+}
+
 TEST(TextTest, SmallHelpers) {
     for (const char* yes : {"yes", "True", "TRUE", "YeS"})
         EXPECT_TRUE(ko::isTrueText(yes)) << yes;

@@ -1,0 +1,90 @@
+#include "foundation/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/fstream.h"
+#include "foundation/log.h"
+
+namespace ko {
+
+namespace {
+
+// A temporary file beside the target, removed again unless it was given its final name.
+class TTempFile {
+  public:
+    explicit TTempFile(const std::string& target) : path_(target + ".XXXXXX") {
+        const int fd = mkstemp(path_.data());
+        if (fd < 0) {
+            path_.clear();
+            raiseError("TFStream::open -> Cannot open file '%s'", target.c_str());
+        }
+        ::close(fd);
+    }
+    ~TTempFile() {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    void release() { path_.clear(); }
+
+  private:
+    std::string path_;
+};
+
+// Writes the temporary file and makes it durable, with the permissions a new file gets.
+void writeDurably(const TTempFile& temp, const char* who, const std::string& target,
+                  const TFileWriter& writer) {
+    {
+        TFStream stream(temp.path(), "w");
+        writer(stream);
+        if (!stream.close())
+            raiseError("%s -> Cannot write file '%s': %s", who, target.c_str(),
+                       std::strerror(errno));
+    }
+    const int syncFd = ::open(temp.path().c_str(), O_RDONLY);
+    if (syncFd >= 0) {
+        ::fsync(syncFd);
+        ::close(syncFd);
+    }
+    // mkstemp creates the file for its owner only.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.path().c_str(), 0666 & ~mask);
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, const TFileWriter& writer) {
+    TTempFile temp(path);
+    writeDurably(temp, "replaceFile", path, writer);
+    if (std::rename(temp.path().c_str(), path.c_str()) != 0)
+        raiseError("replaceFile -> Cannot replace file '%s': %s", path.c_str(),
+                   std::strerror(errno));
+    temp.release();
+}
+
+std::string createNewFile(const std::string& folder, const std::string& stem,
+                          const std::string& suffix, const TFileWriter& writer) {
+    const std::string base = folder + "/" + stem;
+    TTempFile temp(base + suffix);
+    writeDurably(temp, "createNewFile", base + suffix, writer);
+    // link() refuses a name that exists, where rename() would replace it.
+    for (int n = 1; n < 10000; ++n) {
+        const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + suffix;
+        if (::link(temp.path().c_str(), path.c_str()) == 0) return path;  // temp goes away
+        if (errno != EEXIST)
+            raiseError("createNewFile -> Cannot create file '%s': %s", path.c_str(),
+                       std::strerror(errno));
+    }
+    raiseError("createNewFile -> Too many files named '%s*%s'", base.c_str(), suffix.c_str());
+}
+
+}  // namespace ko

@@ -1,0 +1,28 @@
+// Files that are either written whole or not at all. The bytes go into a temporary file beside
+// the target, reach the disk, and only then take the target's name, so a full disk, a pulled
+// USB stick or a crash never leaves a half-written file under that name.
+//
+//     ko::replaceFile("out.csv", [&](ko::TStream& out) { out.print("a,b\r\n"); });
+//     std::string name = ko::createNewFile(folder, "2024-05-01", ".img", writeImage);
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foundation/stream.h"
+
+namespace ko {
+
+using TFileWriter = std::function<void(TStream& stream)>;
+
+// Writes the file, replacing whatever had its name. An error of the writer, or one while the
+// file is stored, propagates and leaves the previous file as it was.
+void replaceFile(const std::string& path, const TFileWriter& writer);
+
+// Writes a new file in the folder named stem + suffix, or stem + "-2" + suffix, "-3" ... when
+// that name is taken; an existing file is never replaced, even by another process writing at
+// the same moment. Returns the path written. Raises as replaceFile does.
+std::string createNewFile(const std::string& folder, const std::string& stem,
+                          const std::string& suffix, const TFileWriter& writer);
+
+}  // namespace ko
