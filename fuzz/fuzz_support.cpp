@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "data/export_file.h"
 #include "data/formula_list.h"
+#include "data/gps_track.h"
 #include "data/record_walk.h"
 #include "data/records.h"
 #include "foundation/factory.h"
@@ -37,6 +39,22 @@ uint8_t* copyOf(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+void checkTrack(const TTrack& track) {
+    auto onGlobe = [](const TGeoPoint& p) {
+        return p.latitude >= -90 && p.latitude <= 90 && p.longitude >= -180 && p.longitude <= 180;
+    };
+    const auto& points = track.points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!std::isfinite(points[i].time) || !onGlobe(points[i].position)) std::abort();
+        if (i > 0 && !(points[i - 1].time < points[i].time)) std::abort();
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double between = points[i - 1].time + (points[i].time - points[i - 1].time) / 3;
+        const TTrackPosition at = positionAt(points, between, 1e12);
+        if (at.status != TTrackPosition::placed || !onGlobe(at.position)) std::abort();
+    }
+}
 
 void initProcess() {
     static const bool done = [] {

@@ -10,7 +10,8 @@
 
 namespace verdimet {
 class TVerdimetRecord10a;
-}
+struct TTrack;
+}  // namespace verdimet
 
 namespace verdimet::fuzz {
 
@@ -24,6 +25,10 @@ void loadFormulaLibrary();
 // Walks the record as its record view does (every protocol measurement decoded and computed
 // with the shipped formulas), prepares every value's grid column and cell, and exports it.
 void walkAndShow(TVerdimetRecord10a& record);
+
+// Aborts unless the track's points are in time order, one per time, on the globe, and every
+// position interpolated between them is on the globe too.
+void checkTrack(const TTrack& track);
 
 // A read-only stream over the fuzzer's bytes (copied: the stream may not write into them).
 class TInputStream : public ko::TMStream {

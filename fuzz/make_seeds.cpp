@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/gps_track.h"
 #include "data/records.h"
 #include "foundation/mstream.h"
 #include "numerix/numcmd.h"
@@ -225,6 +226,42 @@ void writeGpsLogs(const SeedWriter& seeds) {
     seeds.write("gps", "blockless", loggerFile(nullptr, false));
 }
 
+// "$" + body + "*" + its checksum, and the line end.
+std::string nmeaSentence(const std::string& body) {
+    char checksum[4];
+    std::snprintf(checksum, sizeof checksum, "*%02X", nmeaChecksum(body));
+    return "$" + body + checksum + "\r\n";
+}
+
+// Tracks of phones and receivers: GPX 1.0 and 1.1, NMEA with RMC, GGA and other sentences.
+void writeGpsTracks(const SeedWriter& seeds) {
+    std::string points;
+    for (int i = 0; i < 4; ++i)
+        points += "<trkpt lat=\"49.20" + std::to_string(i) + "\" lon=\"16.60" + std::to_string(i) +
+                  "\"><ele>230.5</ele><time>2024-05-14T07:0" + std::to_string(i) +
+                  ":30Z</time></trkpt>";
+    seeds.write("gpx", "gpx-1.0-track",
+                "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"seed\" "
+                "xmlns=\"http://www.topografix.com/GPX/1/0\"><trk><trkseg>" +
+                    points + "</trkseg></trk></gpx>\n");
+    seeds.write("gpx", "gpx-1.1-route",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<g:gpx version=\"1.1\" "
+                "xmlns:g=\"http://www.topografix.com/GPX/1/1\"><g:rte>"
+                "<g:rtept lat=\"-33.9\" lon=\"151.2\"><g:time>2024-05-14T09:00:00.5+02:00"
+                "</g:time></g:rtept><g:rtept lat=\"-33.8\" lon=\"151.3\"><g:time>"
+                "2024-05-14T07:01:00Z</g:time></g:rtept></g:rte></g:gpx>\n");
+    std::string log;
+    for (int i = 0; i < 3; ++i) {
+        const std::string time = "07" + std::to_string(10 + i) + "30.00";
+        log += nmeaSentence("GPRMC," + time + ",A,4912.3456,N,01636.5000,E,0.4,87.1,140524,,,A");
+        log +=
+            nmeaSentence("GPGGA," + time + ",4912.3456,N,01636.5000,E,1,08,0.9,230.5,M,44.1,M,,");
+        log += nmeaSentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00");
+    }
+    log += nmeaSentence("GNRMC,235959,V,,,,,,,140524,,,N");
+    seeds.write("nmea", "rmc-gga", log);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +278,7 @@ int main(int argc, char** argv) {
         writeConfiguration(seeds);
         writeDataFiles(seeds, library.protocols());
         writeGpsLogs(seeds);
+        writeGpsTracks(seeds);
         writeTableReplies(seeds);
         writeIdentities(seeds);
         writeOnlineLists(seeds, library.protocols());

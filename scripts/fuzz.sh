@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer
 # in build-fuzz/, writes their seed corpora, and runs each target for SECONDS (default 5).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: image protocol xml numerix numcmd
-#                                             datafile gps ntable identity controls protocols
+#                                             datafile gps gpx nmea ntable identity controls
+#                                             protocols
 #                                             (default: all)
 # The corpus each run grows is kept in build-fuzz/corpus/<target>/ for the next run; an input
 # that crashes, leaks, hangs or allocates without bound is written to
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(image protocol xml numerix numcmd datafile gps ntable identity controls protocols)
+[ ${#targets[@]} -gt 0 ] || targets=(image protocol xml numerix numcmd datafile gps gpx nmea ntable identity controls protocols)
 
 bash scripts/install-deps.sh
 root=$(pwd)/build-fuzz

@@ -40,6 +40,10 @@ struct AttachGpsOptions {
     std::string file;
     std::string gpsLog;
     std::string output;
+    double offset = 0;  // seconds added to the instrument's times
+    double gap = 60;    // the longest time between two points a value is placed between
+    // --offset or --gap given: a logger file is interpolated too, not merged whole
+    bool interpolateLogger = false;
 };
 
 struct TableOptions {

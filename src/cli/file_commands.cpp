@@ -4,17 +4,13 @@
 #include "cli/commands.h"
 #include "data/document.h"
 #include "data/export_file.h"
+#include "data/gps_attach.h"
 #include "foundation/fstream.h"
 #include "foundation/log.h"
 
 namespace verdimet::cli {
 
 namespace {
-
-// Messages of the desktop program's "Attach GPS File".
-constexpr const char* kNoGpsFile = "Can not find file with GPS information";
-constexpr const char* kEmptyGpsFile = "GPS file with information is Empty";
-constexpr const char* kNoGpsSection = "Can not find GPS section";
 
 void exportLegacy(const TDocument& document, const ExportOptions& options) {
     if (options.sourceData || options.computedValues || options.description || options.gps ||
@@ -71,26 +67,20 @@ int runImage(const ImageOptions& options) {
 
 int runAttachGps(const AttachGpsOptions& options) {
     const TDocument document = TDocumentOpener().openDataFile(options.file);
-    TGPSData log;
-    try {
-        ko::TFStream in(options.gpsLog, "r");
-        if (!log.readLogFile(in))
-            ko::raiseError("'%s' is no GPS logger file or holds an impossible date",
-                           options.gpsLog.c_str());
-    } catch (const ko::Exception& e) {
-        ko::raiseError("%s: %s", kNoGpsFile, e.what());
-    }
-    if (log.isEmpty()) ko::raiseError("%s: '%s'", kEmptyGpsFile, options.gpsLog.c_str());
-    if (!document.walk || !document.walk->attachGps(log))
-        ko::raiseError("%s: '%s' holds a %s, which keeps no GPS positions", kNoGpsSection,
-                       options.file.c_str(), document.storedClass.c_str());
+    if (!document.walk)
+        ko::raiseError("%s: '%s' holds a %s, which keeps no GPS positions",
+                       gpsAttachMessage(TGpsAttachFailure::noGpsSection), options.file.c_str(),
+                       document.storedClass.c_str());
+    TGpsAttachOptions attach;
+    attach.offsetSeconds = options.offset;
+    attach.gapSeconds = options.gap;
+    attach.loggerAsTrack = options.interpolateLogger;
+    const TGpsAttachResult result = attachGpsFile(*document.walk, options.gpsLog, attach);
+    const std::vector<std::string> summary = result.summary(attach);
+    if (result.failure != TGpsAttachFailure::none) ko::raiseError("%s", summary.front().c_str());
     ko::saveTo(*document.record, options.output);
-
-    int positioned = 0;
-    for (const auto& value : document.walk->values())
-        positioned += !value->gps.empty();
-    std::printf("GPS information added: %d of %d values have a position\n", positioned,
-                int(document.walk->values().size()));
+    for (const std::string& line : summary)
+        std::printf("%s\n", line.c_str());
     return 0;
 }
 

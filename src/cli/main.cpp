@@ -120,8 +120,20 @@ int main(int argc, char** argv) {
     CLI::App* attachCommand =
         app.add_subcommand("attach-gps", "Give the values the positions of a GPS logger file");
     attachCommand->add_option("FILE", attach.file, "Data file")->required();
-    attachCommand->add_option("GPSLOG", attach.gpsLog, "GPS logger file")->required();
+    attachCommand->add_option("GPSLOG", attach.gpsLog, "GPS file: GPX, NMEA or a GPS logger's")
+        ->required();
     attachCommand->add_option("-o", attach.output, "Data file to write")->required();
+    CLI::Option* offsetOption =
+        attachCommand
+            ->add_option("--offset", attach.offset,
+                         "Seconds added to the instrument's times (its clock was that slow)")
+            ->check(CLI::Range(-1e9, 1e9));
+    CLI::Option* gapOption =
+        attachCommand
+            ->add_option("--gap", attach.gap,
+                         "Longest time in seconds between two points a value is placed between")
+            ->check(CLI::Range(0.0, 1e9))
+            ->capture_default_str();
 
     TableOptions table;
     CLI::App* tableCommand = app.add_subcommand(
@@ -198,7 +210,10 @@ int main(int argc, char** argv) {
     if (*exportCommand) command = [&] { return runExport(exportOptions); };
     if (*convertCommand) command = [&] { return runConvert(convert); };
     if (*imageCommand) command = [&] { return runImage(image); };
-    if (*attachCommand) command = [&] { return runAttachGps(attach); };
+    if (*attachCommand) {
+        attach.interpolateLogger = offsetOption->count() > 0 || gapOption->count() > 0;
+        command = [&] { return runAttachGps(attach); };
+    }
     if (*tableCommand) command = [&] { return runTable(table); };
     if (*portsCommand) command = [&] { return runPorts(); };
     if (*identifyCommand) command = [&] { return runIdentify(identify); };

@@ -228,10 +228,22 @@ bool TRecordWalk::attachGps(const TGPSData& log) {
     withGps->gps.merge(log);
     // The positions are stored with the record: closing it should offer to save them.
     if (!log.isEmpty()) withGps->setModified(true);
-    if (withGps->gps.isEmpty()) return true;
+    if (!withGps->gps.isEmpty()) placeValues();
+    return true;
+}
+
+bool TRecordWalk::replaceGps(const TGPSData& log) {
+    auto* withGps = dynamic_cast<TVerdimetRecord13*>(record_.get());
+    if (!withGps) return false;
+    withGps->gps = log;
+    withGps->setModified(true);
+    placeValues();
+    return true;
+}
+
+void TRecordWalk::placeValues() {
     for (auto& value : values_)
         value->gps = gpsTextFor(value->time);
-    return true;
 }
 
 void libraryFormulas(TMeasureValue& value, TMeasureValue::TFormulaQueue& queue) {

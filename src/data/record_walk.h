@@ -79,6 +79,9 @@ class TRecordWalk {
     // Merges the fixes into the record's GPS log and gives every value its position again.
     // False when the record keeps no GPS log.
     bool attachGps(const TGPSData& log);
+    // Replaces the record's GPS log and gives every value its position again. False when the
+    // record keeps no GPS log.
+    bool replaceGps(const TGPSData& log);
 
     // The position text for a time: the fix within a minute, or "".
     std::string gpsTextFor(TPackedTime time) const;
@@ -126,6 +129,7 @@ class TRecordWalk {
     // Decodes the transient, computes the results and plans the graph; raises on any failure.
     void completeMeasurement(TMeasureValue& value);
     TGraphPlan planGraph(const TMeasureValue& value);
+    void placeValues();
 
     void handleProtocol(const TProtocol* protocol);
     void handleData(uint8_t tag, const uint8_t* bytes, int length);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_runner.h"
+#include "data/gps_files.h"
 #include "data/image_builder.h"
 #include "data/legacy.h"
 #include "data/one_protocol_config.h"
@@ -367,6 +368,70 @@ TEST_F(CliTest, AttachGpsMergesSavesAndCounts) {
         EXPECT_EQ(failed.err.substr(0, c.error.size()), c.error) << failed.err;
         EXPECT_FALSE(std::filesystem::exists("failed.dat"));
     }
+}
+
+TEST_F(CliTest, AttachGpsPlacesValuesOnGpxAndNmeaTracks) {
+    writeFile("memory.img", text(someImage().bytes));
+    ASSERT_EQ(cli({"image", "memory.img", "-o", "v14.dat"}).status, 0);
+    // Points 7 minutes apart around the first two values (10:00:00 and 10:05:20, UTC here).
+    writeFile("walk.gpx",
+              "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+              "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+              "<trkpt lat=\"48.1\" lon=\"16.1\"><time>2020-06-01T09:59:00Z</time></trkpt>"
+              "<trkpt lat=\"48.8\" lon=\"16.8\"><time>2020-06-01T10:06:00Z</time></trkpt>"
+              "</trkseg></trk></gpx>");
+    // A minute at 10:30, and a sentence damaged on the way.
+    writeFile("walk.nmea",
+              testing_support::nmeaSentence(
+                  "GPRMC,103000,A,4812.0000,N,01622.0000,E,0.0,0.0,010620,,,A") +
+                  "\r\n" +
+                  testing_support::nmeaSentence(
+                      "GPRMC,103100,A,4813.0000,N,01623.0000,E,0.0,0.0,010620,,,A") +
+                  "\r\n$GPRMC,103200,A,4814.0000,N,01623.0000,E,0.0,0.0,010620,,,A*7F\r\n");
+    writeFile("gps.log", loggerFile({loggerTime(9, 59, 30), loggerTime(10, 5, 0)}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string first;  // GPS text of the value at 10:00:00
+    };
+    const Case cases[] = {
+        {{"walk.gpx"},
+         "GPS information added: 0 of 4 values have a position\n"
+         "4 values have none: 2 after it ends and 2 between points more than 60 s apart\n",
+         ""},
+        {{"walk.gpx", "--gap", "600"},
+         "GPS information added: 2 of 4 values have a position\n"
+         "2 values have none: 2 after it ends\n",
+         "48\xC2\xB0 12.0000' N\n16\xC2\xB0 12.0000' E"},  // a seventh of the way
+        {{"walk.nmea", "--offset", "1830"},
+         "GPS information added: 1 of 4 values have a position\n"
+         "3 values have none: 3 after it ends\n"
+         "1 sentence skipped: 1 with a missing or wrong checksum\n",
+         "48\xC2\xB0 12.5000' N\n16\xC2\xB0 22.5000' E"},
+        {{"walk.nmea", "--offset", "-60"},
+         "GPS information added: 0 of 4 values have a position\n"
+         "4 values have none: 2 before the track begins and 2 after it ends\n"
+         "1 sentence skipped: 1 with a missing or wrong checksum\n",
+         ""},
+        // Asked for a gap, a logger file is a track too: 10:00:00 lies between its fixes.
+        {{"gps.log", "--gap", "400"},
+         "GPS information added: 1 of 4 values have a position\n"
+         "3 values have none: 3 after it ends\n",
+         "48\xC2\xB0 12.3456' N\n16\xC2\xB0 22.0000' W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args{"attach-gps", "v14.dat"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", "placed.dat"});
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        const Json out = Json::parse(cli({"decode", "placed.dat", "--json"}).out);
+        EXPECT_EQ(out["values"][0]["gps"], c.first);
+    }
+    const CliRun refused = cli({"attach-gps", "v14.dat", "walk.gpx", "-o", "x.dat", "--gap", "-1"});
+    EXPECT_EQ(refused.status, 2);
 }
 
 // The sample the README runs decodes with the shipped configuration.
