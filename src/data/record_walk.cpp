@@ -45,8 +45,9 @@ TRecordWalk::TAddResult TRecordWalk::addData(ko::TBase* other) {
     if (!record_->append(other)) return TAddResult::declined;
     try {
         walk(*other->as<TVmData>());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ko::logMessage("Error -> TVerdimetForm10a::addData parseData\n");
+        ko::logMessage("TRecordWalk::addData -> %s\n", e.what());
         // The view stays open with the values taken so far: its grid must lose the width it
         // was given for the walk.
         if (onWalkEnd) onWalkEnd();

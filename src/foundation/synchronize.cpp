@@ -55,6 +55,9 @@ class TSyncExecute : public virtual TBase {
         if (!request) return false;
         try {
             if (request->proc) request->proc(request->sender);
+        } catch (const std::exception& e) {
+            logMessage("TSyncExecute::executeRequest -> Error in request.Proc\n");
+            logMessage("TSyncExecute::executeRequest -> %s\n", e.what());
         } catch (...) {
             logMessage("TSyncExecute::executeRequest -> Error in request.Proc\n");
         }

@@ -121,9 +121,10 @@ void TNumCmd::create(std::vector<std::string>& names, const TXmlNode& document) 
             else
                 readIndexedGroup(known, *group);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         clear();
         logMessage("TNumCmd::create can not create numerix command\n");
+        logMessage("TNumCmd::create -> %s\n", e.what());
     }
 }
 

@@ -167,7 +167,10 @@ TEST_F(RecordWalkTest, DataBeforeAnyProtocolFailsTheOpeningButNotAMerge) {
     EXPECT_EQ(result, TRecordWalk::TAddResult::takenWithError);
     // The view still learns that the walk is over, to give the grid its final width.
     EXPECT_EQ(events, (std::vector<std::string>{"start", "2 Fo", "end"}));
-    EXPECT_NE(readFile("logfile.log").find("Error -> TVerdimetForm10a::addData parseData\n"),
+    // The handler's line, then what it caught.
+    EXPECT_NE(readFile("logfile.log")
+                  .find("Error -> TVerdimetForm10a::addData parseData\nTRecordWalk::addData -> "
+                        "TVerdimetForm10::onData  -> unexpected id ID_DATA\n"),
               std::string::npos);
     // The merge happened and the value before the fault stays.
     EXPECT_EQ(open->length(), int(first.bytes.size() + faulty.bytes.size()));

@@ -89,7 +89,8 @@ TEST_F(SynchronizeTest, AThrowingProcLogsOneLineAndReleasesItsWaiter) {
     EXPECT_EQ(logAfterStart(),
               "inside -> failed\n"  // raiseError's own line
               "TSyncExecute::executeRequest -> Error in request.Proc\n"
-              "TSyncExecute::executeRequest -> Error in request.Proc\n");
+              "TSyncExecute::executeRequest -> inside -> failed\n"  // what the handler caught
+              "TSyncExecute::executeRequest -> Error in request.Proc\n");  // (not an error)
 }
 
 TEST_F(SynchronizeTest, AnAwaitedHandleWinsOverAQueuedRequest) {

@@ -157,8 +157,10 @@ TEST_F(NumCmdDocumentTest, AMissingAttributeEmptiesTheWholeSet) {
                       set.exported().size() + set.group().size(),
                   0u);
         EXPECT_EQ(names.empty(), c.missing == std::string("var")) << c.groups;
-        EXPECT_EQ(logBody(), "TXmlAttrList::operator[] attr: " + std::string(c.missing) +
-                                 " not exist\nTNumCmd::create can not create numerix command\n")
+        const std::string why =
+            "TXmlAttrList::operator[] attr: " + std::string(c.missing) + " not exist\n";
+        EXPECT_EQ(logBody(),
+                  why + "TNumCmd::create can not create numerix command\nTNumCmd::create -> " + why)
             << c.groups;
     }
 }
@@ -172,7 +174,8 @@ TEST_F(NumCmdDocumentTest, ADocumentAskingForTooManyFormulasIsRefused) {
     EXPECT_EQ(set.count(), 0);
     EXPECT_EQ(logBody(),
               "TNumCmd::create -> more than 10000 formulas\n"
-              "TNumCmd::create can not create numerix command\n");
+              "TNumCmd::create can not create numerix command\n"
+              "TNumCmd::create -> TNumCmd::create -> more than 10000 formulas\n");
 }
 
 // Conditions are checked against every name known so far, up to 999 times each in an indexed
