@@ -219,6 +219,27 @@ TEST_F(DeviceManagerTest, TheUiThreadServesItsLoopWhileADownloadStallsUntilItIsC
     EXPECT_TRUE(pollRuns());
 }
 
+TEST_F(DeviceManagerTest, EraseOnTheWorkerPausesThePollAroundIt) {
+    find({"--generate", "3"});
+    std::optional<TResult> result;
+    ASSERT_TRUE(device->startErase([&](const TResult& done) {
+        EXPECT_TRUE(ko::isUiThread());
+        result = done;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->ok()) << result->text();
+    EXPECT_EQ(sentCount("ME"), 1);
+    EXPECT_EQ(device->instrument()->memoryUsed(), 0);
+    EXPECT_TRUE(pollRuns());
+
+    // Without an instrument there is nothing to erase, and the result says so.
+    device->forgetInstrument();
+    result.reset();
+    ASSERT_TRUE(device->startErase([&](const TResult& done) { result = done; }));
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->failure, TFailure::noInstrument);
+}
+
 TEST_F(DeviceManagerTest, AFoundInstrumentIsFirstAskedOnTheSearchThread) {
     std::vector<bool> onUiThread;
     device->channel().setDeviceFactory(
