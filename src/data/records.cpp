@@ -41,9 +41,9 @@ void TVerdimetRecord10a::load(ko::TStream& stream) {
     std::vector<std::string> texts;
     texts.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        texts.push_back(stream.readString());
+        texts.push_back(stream.readStoredString("TVerdimetRecord10a::load"));
+    notes = stream.readStoredString("TVerdimetRecord10a::load");
     descriptions_ = std::move(texts);
-    notes = stream.readString();
 }
 
 bool TVerdimetRecord10a::append(ko::TBase* other) {

@@ -103,7 +103,18 @@ bool TStream::readString(std::string& text, size_t maxLength) {
     return false;
 }
 
+std::string TStream::readStoredString(const char* who) {
+    std::string value;
+    char c;
+    for (;;) {
+        if (read(&c, 1) != 1) raiseError("%s -> stored text ends without its zero byte", who);
+        if (c == '\0') return value;
+        value.push_back(c);
+    }
+}
+
 int32_t TStream::readLength(const char* who, int itemSize) {
+    if (remaining() < 4) raiseError("%s -> stored length missing", who);
     int32_t length = readInt();
     int left = remaining();
     if (length < 0 || (itemSize > 0 && int64_t(length) * itemSize > left))

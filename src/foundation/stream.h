@@ -49,8 +49,13 @@ class TStream : public virtual TBase {
 
     // A stored count or length, checked against the bytes left before anyone allocates for
     // it: a corrupted file must not make the program allocate what it does not hold. Raises
-    // "<who> -> stored length %d exceeds the %d bytes left" (each item taking itemSize bytes).
+    // "<who> -> stored length %d exceeds the %d bytes left" (each item taking itemSize bytes),
+    // and "<who> -> stored length missing" when fewer than its own 4 bytes are left: a file cut
+    // just before a count would otherwise read as one holding none.
     int32_t readLength(const char* who, int itemSize = 1);
+    // A stored string that must be whole: raises "<who> -> stored text ends without its zero
+    // byte" when the stream ends first, where readString would give the cut text.
+    std::string readStoredString(const char* who);
 };
 
 }  // namespace ko

@@ -318,6 +318,70 @@ TEST_F(RecordsTest, CorruptDataFilesGiveAClearErrorAndNoHugeAllocation) {
     }
 }
 
+// A file cut anywhere, also exactly between two sections (after the image, the descriptions,
+// the N-table), lacks a part of its record: it is refused, never opened as a record that holds
+// less than was saved.
+TEST_F(RecordsTest, EveryCutOfEveryVersionIsRefused) {
+    TNTable::DATA entry = nEntry(3, "N");
+    auto filled = [&](TVerdimetRecord10a& record) {
+        record.setDescription(0, "ab");
+        record.notes = "xy";
+        if (auto* r12 = dynamic_cast<TVerdimetRecord12*>(&record)) r12->nTable.set(entry);
+        if (auto* r13 = dynamic_cast<TVerdimetRecord13*>(&record)) r13->gps.insert(fixAt(9));
+    };
+    TVerdimetRecord10 r10(measurements(2));
+    TVerdimetRecord11 r11(measurements(2));
+    TVerdimetRecord12 r12(measurements(2));
+    TVerdimetRecord13 r13(measurements(2));
+    TVerdimetRecord14 r14(measurements(2));
+    TVerdimetRecord14 empty;
+    for (TVerdimetRecord10a* record : {(TVerdimetRecord10a*)&r11, (TVerdimetRecord10a*)&r12,
+                                       (TVerdimetRecord10a*)&r13, (TVerdimetRecord10a*)&r14})
+        filled(*record);
+
+    // The cuts between sections, with what they lack; a negative cut counts from the end.
+    struct Boundary {
+        TVmData* record;
+        int cut;
+        const char* error;
+    };
+    const int image = int(measurements(2).size());
+    const Boundary boundaries[] = {
+        {&r10, 0, "TVmData::load -> stored length missing"},
+        {&r11, 4 + image, "TVerdimetRecord10a::load -> stored length missing"},
+        {&r11, -1, "TVerdimetRecord10a::load -> stored text ends without its zero byte"},
+        {&r14, -(4 + 30), "TGPSData::load -> stored length missing"},
+        {&r13, -(4 + 30), "TGPSData::load -> stored length missing"},
+        {&empty, 4 + 4 + 1 + 1, "TGPSData::load -> stored length missing"},
+    };
+
+    for (TVmData* record : {(TVmData*)&r10, (TVmData*)&r11, (TVmData*)&r12, (TVmData*)&r13,
+                            (TVmData*)&r14, (TVmData*)&empty}) {
+        ko::TMStream whole;
+        ko::writeClassName(whole, *record);
+        record->save(whole);
+        const std::string bytes(reinterpret_cast<char*>(whole.data()), whole.size());
+        const size_t name = record->className().size() + 1;
+        for (size_t cut = name; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(record->className() + " cut " + std::to_string(cut - name) + " of " +
+                         std::to_string(bytes.size() - name) + " bytes");
+            ko::TMStream stream;
+            stream.write(bytes.data(), int(cut));
+            stream.seek(0, 0);
+            const std::string error =
+                errorText([&] { ko::TRef<ko::TBase>::adopt(ko::loadObject(stream)); });
+            if (cut == bytes.size())
+                EXPECT_EQ(error, "<no error>");
+            else
+                EXPECT_NE(error, "<no error>");
+            for (const Boundary& b : boundaries) {
+                const size_t at = b.cut >= 0 ? name + size_t(b.cut) : bytes.size() - size_t(-b.cut);
+                if (b.record == record && at == cut) EXPECT_EQ(error, b.error);
+            }
+        }
+    }
+}
+
 TEST_F(RecordsTest, ConversionKeepsEverythingTheOldVersionHeld) {
     TVerdimetRecord10 r10(measurements(2));
     auto c10 = convertRecord(&r10);

@@ -119,6 +119,29 @@ TEST(StreamTest, AStoredLengthBeyondTheBytesLeftIsAnErrorNotAnAllocation) {
     fits.writeInt(0);
     fits.seek(0, 0);
     EXPECT_EQ(fits.readLength("TThing::load", 4), 2);
+
+    // Missing bytes would read as 0, a count of nothing: a length that is not all there is an
+    // error of its own.
+    for (int present = 0; present < 4; ++present) {
+        SCOPED_TRACE(present);
+        ko::TMStream cut;
+        cut.write("\0\0\0", present);
+        cut.seek(0, 0);
+        EXPECT_EQ(errorText([&] { cut.readLength("TThing::load"); }),
+                  "TThing::load -> stored length missing");
+    }
+}
+
+TEST(StreamTest, AStoredStringMustEndWithItsZeroByte) {
+    ko::TMStream stream;
+    stream.write("ab\0\0cd", 6);
+    stream.seek(0, 0);
+    EXPECT_EQ(stream.readStoredString("TThing::load"), "ab");
+    EXPECT_EQ(stream.readStoredString("TThing::load"), "");
+    EXPECT_EQ(errorText([&] { stream.readStoredString("TThing::load"); }),
+              "TThing::load -> stored text ends without its zero byte");
+    EXPECT_EQ(errorText([&] { stream.readStoredString("TThing::load"); }),
+              "TThing::load -> stored text ends without its zero byte");
 }
 
 TEST(FileStreamTest, EofBeforeTheLastByteKeepsThePosition) {
