@@ -44,7 +44,9 @@ std::string TPortError::text() const {
     return text;
 }
 
-TSerial::TSerial() : io_(timing_) {}
+TSerial::TSerial() : io_(timing_) {
+    setModemControl(nullptr);
+}
 
 TSerial::~TSerial() {
     close();
@@ -77,6 +79,7 @@ bool TSerial::open(const std::string& path, const std::string& mode) {
         close();
         return false;
     }
+    lowerModemLines(path);
     path_ = path;
     mode_ = mode;
     return true;
@@ -96,6 +99,25 @@ void TSerial::close() {
     if (::close(fd_) != 0) ko::logMessage("TSerial::close -> Error:%d\n", errno);
     fd_ = -1;
     io_.setHandle(-1);
+}
+
+void TSerial::setModemControl(TModemControl control) {
+    if (!control)
+        control = [](int fd, unsigned long request, int bits) { return ioctl(fd, request, &bits); };
+    modemControl_ = std::move(control);
+}
+
+// The line settings name no modem-control line, so both stay low: the system raises DTR and RTS
+// when it opens a port (and again when the rate leaves zero), and a USB bridge that resets or
+// powers the instrument's microcontroller from them would act on it. A terminal without modem
+// lines (a pseudo-terminal answers ENOTTY) has nothing to lower; another failure is logged and
+// the port is used as it is: the instrument itself does not need the lines low.
+void TSerial::lowerModemLines(const std::string& path) {
+    if (modemControl_(fd_, TIOCMBIC, TIOCM_DTR | TIOCM_RTS) == 0) return;
+    const int error = errno;
+    if (error != ENOTTY && error != EINVAL)
+        ko::logMessage("TSerial::open(%s) -> DTR and RTS not lowered, error: %d\n", path.c_str(),
+                       error);
 }
 
 void TSerial::purge() {

@@ -3,6 +3,7 @@
 // the port lock under which a caller runs one whole command exchange.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "device/link_timing.h"
@@ -37,9 +38,9 @@ class TSerial : public virtual ko::TBase {
 
     // Closes the port if open, then opens the terminal at path for this program alone (no
     // other program can open it until it is closed) with the mode's line settings in raw
-    // mode. On failure writes "TSerial::open(%s) -> Error: %d\n" (path, errno) or leaves the
-    // port closed after a failed setting, keeps why (openError), and returns false. Never
-    // throws.
+    // mode, and lowers DTR and RTS, which the system raises on every open. On failure writes
+    // "TSerial::open(%s) -> Error: %d\n" (path, errno) or leaves the port closed after a failed
+    // setting, keeps why (openError), and returns false. Never throws.
     bool open(const std::string& path, const std::string& mode);
     // Why the last open failed (error 0 after one that went through). For the thread that
     // opens the port.
@@ -72,8 +73,15 @@ class TSerial : public virtual ko::TBase {
     // The waits of everything that talks over this port.
     TLinkTiming& timing() { return timing_; }
 
+    // Changes the modem-control lines of the open terminal as ioctl(fd, request, &bits) does,
+    // -1 with errno on failure. The port uses ioctl itself; a pseudo-terminal has no modem
+    // lines, so tests put their own in to see what the port asks for.
+    using TModemControl = std::function<int(int fd, unsigned long request, int bits)>;
+    void setModemControl(TModemControl control);
+
   private:
     int transfer(bool writing, void* buffer, int count);
+    void lowerModemLines(const std::string& path);
 
     TLinkTiming timing_;
     TSerialIO io_;
@@ -82,6 +90,7 @@ class TSerial : public virtual ko::TBase {
     std::string path_;
     std::string mode_;
     TPortError openError_;
+    TModemControl modemControl_;
 };
 
 // Holds a port's lock for one whole exchange.

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "device/link_fixture.h"
 #include "device/replies.h"
@@ -150,6 +152,54 @@ TEST_F(SerialTest, ReopensTheSamePathAfterTheInstrumentRestarts) {
     EXPECT_EQ(port.lineError(), 0);
     EXPECT_EQ(port.mode(), kMode19200);
     EXPECT_EQ(ask(port, "WH"), "Verdimet-Boot");
+}
+
+// A pseudo-terminal has no modem lines (Linux answers TIOCMGET and TIOCMBIC on either side
+// with ENOTTY), so the simulator cannot show DTR and RTS. What it can show: the open goes on
+// when the terminal has no lines to lower. The calls themselves are seen through the port's
+// modem-control seam.
+TEST_F(SerialTest, DtrAndRtsAreLoweredOnEveryOpenAndReopen) {
+    SimProcess sim({"--generate", "0"});
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    int lines = 0;
+    if (ioctl(port.handle(), TIOCMGET, &lines) == 0)
+        EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), 0);  // a terminal that has the lines
+    else
+        EXPECT_TRUE(errno == ENOTTY || errno == EINVAL) << errno;
+    EXPECT_EQ(ask(port, "WH"), "Verdimet-10452");
+    EXPECT_EQ(log().find("not lowered"), std::string::npos);
+
+    struct Call {
+        int fd;
+        unsigned long request;
+        int bits;
+    };
+    std::vector<Call> calls;
+    int failure = 0;
+    port.setModemControl([&](int fd, unsigned long request, int bits) {
+        calls.push_back({fd, request, bits});
+        if (failure == 0) return 0;
+        errno = failure;
+        return -1;
+    });
+    ASSERT_TRUE(port.open(sim.port(), kMode19200));
+    const int firstHandle = port.handle();
+    ASSERT_TRUE(port.reopen());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].fd, firstHandle);
+    EXPECT_EQ(calls[1].fd, port.handle());
+    for (const Call& call : calls) {
+        EXPECT_EQ(call.request, (unsigned long)TIOCMBIC);
+        EXPECT_EQ(call.bits, TIOCM_DTR | TIOCM_RTS);
+    }
+
+    // A line that will not go low is logged; the port still serves.
+    failure = EIO;
+    ASSERT_TRUE(port.reopen());
+    EXPECT_NE(log().find("TSerial::open(" + sim.port() +
+                         ") -> DTR and RTS not lowered, error: " + std::to_string(EIO) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(ask(port, "WH"), "Verdimet-10452");
 }
 
 TEST_F(SerialTest, PortLockNestsAndLogsEachCall) {
