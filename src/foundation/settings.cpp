@@ -49,14 +49,18 @@ std::string joinPath(const std::string& key, const std::string& section, const s
 std::optional<std::string> TMemorySettings::value(const std::string& key,
                                                   const std::string& section,
                                                   const std::string& name) const {
-    auto it = values_.find(joinPath(key, section, name));
+    const std::string path = joinPath(key, section, name);
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = values_.find(path);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 void TMemorySettings::setValue(const std::string& key, const std::string& section,
                                const std::string& name, const std::string& value) {
-    values_[joinPath(key, section, name)] = value;
+    std::string path = joinPath(key, section, name);
+    std::lock_guard<std::mutex> guard(mutex_);
+    values_[std::move(path)] = value;
 }
 
 namespace {

@@ -1,9 +1,14 @@
 // The per-user settings store: values under a key, a section and a name, as the program's
 // options are kept ("Software\Ardel\Verdimet", section "Config", value "Port").
+//
+// Every store is used from several threads at once: the port search writes "Port" and "Mode"
+// on its worker while the UI thread reads and writes other values. Each implementation
+// therefore makes value and setValue safe to call concurrently (a mutex around its storage).
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,6 +53,7 @@ class TMemorySettings : public TSettingsStore {
                   const std::string& value) override;
 
   private:
+    mutable std::mutex mutex_;
     std::map<std::string, std::string> values_;
 };
 
@@ -55,7 +61,8 @@ class TMemorySettings : public TSettingsStore {
 // a TMemorySettings, so nothing ever writes to the user's settings by accident.
 TSettingsStore& settingsStore();
 // Installs the process-wide store (the program's start-up does this once); null restores the
-// in-memory one.
+// in-memory one. The store it replaces is destroyed, so no other thread may be using it: install
+// before the workers start and after they have stopped.
 void installSettingsStore(std::unique_ptr<TSettingsStore> store);
 
 }  // namespace ko
