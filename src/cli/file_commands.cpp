@@ -19,9 +19,11 @@ void exportLegacy(const TDocument& document, const ExportOptions& options) {
             "export -> '%s' holds an oldest-generation record, whose export takes only --ft "
             "and --qy",
             options.file.c_str());
-    TLegacyExportOptions boxes;
-    boxes.ft = options.ft;
-    boxes.qy = options.qy;
+    TLegacyExportOptions boxes;  // neither box named: both, as the dialog first shows them
+    if (options.ft || options.qy) {
+        boxes.ft = options.ft;
+        boxes.qy = options.qy;
+    }
     writeLegacyExportFile(options.output, document.caption, document.legacyItems, boxes);
 }
 
@@ -37,6 +39,9 @@ void exportValues(const TDocument& document, const ExportOptions& options) {
     if (options.computedValues) flags |= wfComputedValues;
     if (options.gps) flags |= wfGps;
     if (options.description) flags |= wfDescription;
+    // None of the dialog's column boxes named: what it ticks on a fresh installation. (The GPS
+    // column is no box: it follows the view's GPS line.)
+    if (!(flags & (wfSourceData | wfComputedValues | wfDescription))) flags |= kFreshExportColumns;
     writeExportFile(options.output, document.caption, document.walk->values(), flags,
                     options.selected);
 }

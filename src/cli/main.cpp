@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     ExportOptions exportOptions;
     CLI::App* exportCommand =
         app.add_subcommand("export", "Write the text export as the export dialog would");
+    exportCommand->footer(
+        "Without --source-data, --computed-values or --description: the Source Data columns, "
+        "as a fresh installation ticks them. Oldest records without --ft or --qy: both.");
     exportCommand->add_option("FILE", exportOptions.file, "Data file")->required();
     exportCommand->add_option("-o", exportOptions.output, "Export file to write")->required();
     exportCommand->add_flag("--source-data", exportOptions.sourceData, "Source Data columns");

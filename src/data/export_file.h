@@ -14,6 +14,10 @@ namespace verdimet {
 
 using TValueList = std::vector<std::unique_ptr<TAnyValue>>;
 
+// The columns the export dialog ticks on a fresh installation: "Source Data" alone. (The
+// legacy dialog ticks both of its boxes: TLegacyExportOptions{}.)
+constexpr uint8_t kFreshExportColumns = wfSourceData;
+
 // "Time\t", then the titles of the columns the flags ask for, then "Description\n".
 std::string exportColumnLine(uint8_t flags);
 

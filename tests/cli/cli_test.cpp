@@ -203,6 +203,10 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
     writeFile("early-data.img", text(ImageBuilder().time(at(9, 0)).data(8, {0, 1}).bytes));
     writeFile("memory.img", text(someImage().bytes));
     writeFile("broken.dat", std::string("ab\ncd\0", 6));
+    // A current-version file cut right after its N-table: the GPS count is missing.
+    writeDataFile("whole.dat");
+    const std::string whole = readFile("whole.dat");
+    writeFile("no-gps.dat", whole.substr(0, whole.size() - (4 + 30)));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -223,6 +227,10 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
          1,
          "verdimet-cli: File not contain valid data: 'broken.dat' (createObject -> Can create "
          "object ab?cd)\n"},
+        {{"decode", "no-gps.dat"},
+         1,
+         "verdimet-cli: File not contain valid data: 'no-gps.dat' (TGPSData::load -> stored "
+         "length missing)\n"},
         {{"--config", "nowhere", "decode", "garbage.dat"}, 1, "verdimet-cli: findConfigFolder"},
         // Output that cannot be written is a failure, not a success.
         {{"decode", "--image", "memory.img", "--json"},
@@ -276,6 +284,13 @@ TEST_F(CliTest, ExportWritesTheFileOfTheTickedBoxes) {
          header + "Time\tFv\tQy\tDescription\n" + separator + "10:05:20  1.6.2020\t400\t0.80\t\n"},
         {{"--selected", "1", "--computed-values"},
          header + "Time\tFv\tQy\tDescription\n" + separator},
+        // No box named: "Source Data", as the dialog first shows it; the GPS column is no box.
+        {{},
+         header + "Time\tBWI\tFo\tFm\tRisk\tDescription\n" + separator +
+             "10:05:20  1.6.2020\t300\t100\t500\tLOW\t\n"},
+        {{"--gps", "--selected", "2"},
+         header + "Time\tGPS\tBWI\tFo\tFm\tRisk\tDescription\n" + separator +
+             "10:05:20  1.6.2020\t48\xB0 12.3456' N 16\xB0 22.0000' W\t300\t100\t500\tLOW\t\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.boxes));
@@ -296,13 +311,24 @@ TEST_F(CliTest, LegacyFilesGetTheLegacyExport) {
     TVerdimetRecord legacy(image);
     ko::saveTo(legacy, "old.dat");
 
-    const CliRun run = cli({"export", "old.dat", "-o", "old.txt", "--ft", "--qy"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    // The document's full path, the items and both boxes reach the legacy writer.
-    ko::TMStream expected;
-    writeLegacyExport(expected, dir.file("old.dat"), legacyItems(legacy), {true, true});
-    EXPECT_EQ(readFile("old.txt"),
-              std::string(reinterpret_cast<const char*>(expected.data()), size_t(expected.size())));
+    // The document's full path, the items and the boxes reach the legacy writer; naming
+    // neither box ticks both, as the dialog first shows them.
+    struct Case {
+        std::vector<std::string> boxes;
+        TLegacyExportOptions ticked;
+    };
+    for (const Case& c : {Case{{"--ft", "--qy"}, {true, true}}, Case{{"--qy"}, {false, true}},
+                          Case{{}, {true, true}}}) {
+        SCOPED_TRACE(testing::PrintToString(c.boxes));
+        std::vector<std::string> args{"export", "old.dat", "-o", "old.txt"};
+        args.insert(args.end(), c.boxes.begin(), c.boxes.end());
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ko::TMStream expected;
+        writeLegacyExport(expected, dir.file("old.dat"), legacyItems(legacy), c.ticked);
+        EXPECT_EQ(readFile("old.txt"), std::string(reinterpret_cast<const char*>(expected.data()),
+                                                   size_t(expected.size())));
+    }
     EXPECT_EQ(cli({"export", "old.dat", "-o", "old.txt", "--source-data"}).status, 1);
 
     const CliRun decoded = cli({"decode", "old.dat", "--json"});
