@@ -203,10 +203,6 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
     writeFile("early-data.img", text(ImageBuilder().time(at(9, 0)).data(8, {0, 1}).bytes));
     writeFile("memory.img", text(someImage().bytes));
     writeFile("broken.dat", std::string("ab\ncd\0", 6));
-    // A current-version file cut right after its N-table: the GPS count is missing.
-    writeDataFile("whole.dat");
-    const std::string whole = readFile("whole.dat");
-    writeFile("no-gps.dat", whole.substr(0, whole.size() - (4 + 30)));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -227,10 +223,6 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
          1,
          "verdimet-cli: File not contain valid data: 'broken.dat' (createObject -> Can create "
          "object ab?cd)\n"},
-        {{"decode", "no-gps.dat"},
-         1,
-         "verdimet-cli: File not contain valid data: 'no-gps.dat' (TGPSData::load -> stored "
-         "length missing)\n"},
         {{"--config", "nowhere", "decode", "garbage.dat"}, 1, "verdimet-cli: findConfigFolder"},
         // Output that cannot be written is a failure, not a success.
         {{"decode", "--image", "memory.img", "--json"},

@@ -211,8 +211,8 @@ const std::vector<BrokenFile>& brokenFiles() {
          "File not contain valid data: 'empty.dat' (loadObject -> no class name at the start of "
          "the stream)"},
         {"name-without-end", [] { return std::string("TVerdimetRecord14"); },
-         "File not contain valid data: 'name-without-end.dat' (TNTable::load -> table ends without "
-         "its terminator)"},
+         "File not contain valid data: 'name-without-end.dat' (TVmData::load -> stored length "
+         "missing)"},
         {"name-too-long", [] { return DataFileBuilder(std::string(300, 'T')).int32(0).bytes; },
          "File not contain valid data: 'name-too-long.dat' (loadObject -> no class name at the "
          "start of the stream)"},
@@ -251,6 +251,28 @@ const std::vector<BrokenFile>& brokenFiles() {
          },
          "File not contain valid data: 'description-count-beyond-the-end.dat' "
          "(TVerdimetRecord10a::load -> stored length 1000 exceeds the 5 bytes left)"},
+        // Cut exactly between two sections: each one a record needs is there in full.
+        {"descriptions-missing",
+         [] {
+             return DataFileBuilder("TVerdimetRecord11")
+                 .image(ImageBuilder().time(at(9, 10)).par(850).bytes)
+                 .bytes;
+         },
+         "File not contain valid data: 'descriptions-missing.dat' (TVerdimetRecord10a::load -> "
+         "stored length missing)"},
+        {"notes-cut",
+         [] {
+             std::string file = DataFileBuilder("TVerdimetRecord11")
+                                    .image(ImageBuilder().time(at(9, 10)).par(850).bytes)
+                                    .descriptions({"leaf"}, "notes")
+                                    .bytes;
+             return file.substr(0, file.size() - 1);
+         },
+         "File not contain valid data: 'notes-cut.dat' (TVerdimetRecord10a::load -> stored text "
+         "ends without its zero byte)"},
+        {"gps-missing", [] { return upToTheTable().nTable({kMaize}).bytes; },
+         "File not contain valid data: 'gps-missing.dat' (TGPSData::load -> stored length "
+         "missing)"},
         {"table-without-end",
          [] {
              std::string file = upToTheTable().nTable({kMaize}).bytes;
