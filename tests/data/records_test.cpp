@@ -376,7 +376,9 @@ TEST_F(RecordsTest, EveryCutOfEveryVersionIsRefused) {
                 EXPECT_NE(error, "<no error>");
             for (const Boundary& b : boundaries) {
                 const size_t at = b.cut >= 0 ? name + size_t(b.cut) : bytes.size() - size_t(-b.cut);
-                if (b.record == record && at == cut) EXPECT_EQ(error, b.error);
+                if (b.record == record && at == cut) {
+                    EXPECT_EQ(error, b.error);
+                }
             }
         }
     }
