@@ -32,7 +32,8 @@ TDocument TDocumentOpener::openImageFile(const std::string& path, int format) {
     return openRecord(std::move(record));
 }
 
-TDocument TDocumentOpener::openRecord(ko::TRef<TVmData> record, const std::string& caption) {
+TDocument TDocumentOpener::openRecord(ko::TRef<TVmData> record, const std::string& caption,
+                                      const TWalkSetup& setup) {
     TDocument document;
     document.storedClass = record->storedClassName();
     TDocumentPlan plan = planDocument(record.get(), counter_);
@@ -51,6 +52,7 @@ TDocument TDocumentOpener::openRecord(ko::TRef<TVmData> record, const std::strin
             document.walk->onUndecodable = [path = errorDataPath_](TVmData& image) {
                 keepUndecodableImage(image, path);
             };
+        if (setup) setup(*document.walk);
         document.walk->walkRecord();
     }
     return document;

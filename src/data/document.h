@@ -12,6 +12,7 @@
 // is lost. The same holds for a record merged later with document.walk->addData().
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct TDocument {
     std::vector<TLegacyItem> legacyItems;  // the legacy view's items (kind legacy)
 };
 
+// Called with a document's walk after it is made and before it runs: a record view installs its
+// hooks (onWalkEnd, onGraph) here, so that it sees the walk as it happens.
+using TWalkSetup = std::function<void(TRecordWalk& walk)>;
+
 class TDocumentOpener {
   public:
     // Walks use the settings; errorDataPath names the file an undecodable image is kept in
@@ -54,7 +59,8 @@ class TDocumentOpener {
     // A record (a download, or one read by the caller), converted and walked. An empty caption
     // names it "Untitled - N". Raises "File not contain valid data: a CLASS has no view" for a
     // record no view shows; errors of the walk propagate.
-    TDocument openRecord(ko::TRef<TVmData> record, const std::string& caption = "");
+    TDocument openRecord(ko::TRef<TVmData> record, const std::string& caption = "",
+                         const TWalkSetup& setup = {});
 
     const std::string& errorDataPath() const { return errorDataPath_; }
     TDocumentCounter& counter() { return counter_; }

@@ -100,6 +100,23 @@ TEST_F(DocumentTest, DataFilesOpenUnderTheirPathAndOnlyRecordsWithAViewOpen) {
               "'missing.dat')");
 }
 
+// A view installs its hooks on the walk before it runs, so it sees every value as it comes;
+// a legacy record has no walk to set up.
+TEST_F(DocumentTest, TheWalkIsSetUpBeforeItRuns) {
+    TDocumentOpener opener(settings);
+    int seen = 0, setups = 0;
+    auto setup = [&](TRecordWalk& walk) {
+        ++setups;
+        EXPECT_TRUE(walk.values().empty());
+        walk.onValueAdded = [&](TAnyValue&) { ++seen; };
+    };
+    const TDocument document =
+        opener.openRecord(ko::TRef<TVmData>::adopt(new TVerdimetRecord14(decodable())), "", setup);
+    EXPECT_EQ(seen, 1);
+    opener.openRecord(ko::TRef<TVmData>::adopt(new TVerdimetRecord(Bytes(8, 0))), "", setup);
+    EXPECT_EQ(setups, 1);
+}
+
 TEST_F(DocumentTest, AnUndecodableImageIsKeptWhereTheOpenerSaysBeforeTheErrorGoesOn) {
     const std::string error = "TVmData::parseData() -> unknown ID 5";
     struct Case {
