@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
 #   1. the normal build with all tests,
-#   2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the thread tests under ThreadSanitizer,
-#   4. every fuzz target for a few seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
+#   2. pictures of the desktop program's windows under Xvfb, kept in build/screenshots/,
+#   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   4. the thread tests under ThreadSanitizer,
+#   5. every fuzz target for a few seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,6 +26,13 @@ build_and_test() {  # build_dir ctest_args... -- cmake_args... [-- build targets
 echo "== build and tests"
 build_and_test build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+echo "== screenshots of the desktop program under Xvfb"
+shots=$(pwd)/build/screenshots
+rm -rf "$shots"
+(cd build/tests/app/gui_screenshots-work &&
+  VERDIMET_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb xvfb-run -a ../gui_screenshots)
+echo "screenshots for people to look at, in build/screenshots/: $(cd "$shots" && ls | tr '\n' ' ')"
+
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test build-asan -L core -- -DCMAKE_BUILD_TYPE=Debug -DVERDIMET_SANITIZE=address,undefined \
   -DVERDIMET_CORE_ONLY=ON
@@ -35,3 +43,4 @@ build_and_test build-tsan -L threads -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERD
 
 echo "== fuzz targets, 10 s each"
 bash scripts/fuzz.sh 10
+

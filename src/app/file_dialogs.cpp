@@ -1,0 +1,73 @@
+#include "app/file_dialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "app/message_box.h"
+
+namespace {
+
+class QtFileDialogs : public FileDialogs {
+  public:
+    QString openFile(QWidget* parent, const FileDialogRequest& request) override {
+        return run(parent, request, QFileDialog::AcceptOpen);
+    }
+    QString saveFile(QWidget* parent, const FileDialogRequest& request) override {
+        return run(parent, request, QFileDialog::AcceptSave);
+    }
+
+  private:
+    static QString run(QWidget* parent, const FileDialogRequest& request,
+                       QFileDialog::AcceptMode mode) {
+        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        // The caller asks "... alredy exist." itself: one question, not two.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (plainDialogs()) dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().first();
+    }
+};
+
+std::unique_ptr<FileDialogs>& installed() {
+    static std::unique_ptr<FileDialogs> dialogs = std::make_unique<QtFileDialogs>();
+    return dialogs;
+}
+
+}  // namespace
+
+FileDialogs& FileDialogs::current() {
+    return *installed();
+}
+
+void FileDialogs::install(std::unique_ptr<FileDialogs> dialogs) {
+    installed() = dialogs ? std::move(dialogs) : std::make_unique<QtFileDialogs>();
+}
+
+bool plainDialogs() {
+    return qEnvironmentVariableIntValue("VERDIMET_PLAIN_DIALOGS") == 1 ||
+           QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QString chooseFileToWrite(QWidget* parent, const FileDialogRequest& request) {
+    const QString path = FileDialogs::current().saveFile(parent, request);
+    if (path.isEmpty()) return {};
+    if (QFileInfo::exists(path)) {
+        // The question as users have always read it, misspelling included.
+        const QString question = path + " \nalredy exist.\nDo you want to replace them ?";
+        if (MessageBox::show(parent, QMessageBox::Warning, question,
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) != QMessageBox::Yes)
+            return {};
+    }
+    return path;
+}
+
+std::string localPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}

@@ -1,0 +1,67 @@
+#include "app/program.h"
+
+#include <QLocale>
+#include <clocale>
+
+#include "app/about_box.h"
+#include "app/document_manager.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/qt_settings_store.h"
+#include "app/request_pump.h"
+#include "app/settings_dialog.h"
+#include "data/general_settings.h"
+#include "data/records.h"
+#include "device/device_manager.h"
+#include "foundation/factory.h"
+#include "foundation/log.h"
+#include "foundation/synchronize.h"
+#include "foundation/thread.h"
+#include "numerix/library.h"
+
+void useFullStopForNumbers() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+Program::Program() {
+    useFullStopForNumbers();
+    ko::logOpen("logfile.log");
+    ko::numerixSelfTest();
+    ko::initSynchronize();
+    pump_ = std::make_unique<RequestPump>();
+    pump_->install();
+    factory_ = ko::initFactory();
+    ko::initThreads();
+    verdimet::registerRecordClasses();
+    ko::installSettingsStore(std::make_unique<QtSettingsStore>());
+    verdimet::settingsInForce().read(ko::settingsStore());
+
+    main_ = std::make_unique<TfmMain>();
+    device_ = std::make_unique<verdimet::TDevice>(verdimet::settingsInForce());
+    data_ = std::make_unique<TData>(verdimet::findConfigFolder(""));
+    // A catalogue that cannot be read in full is reported; what was read stays loaded.
+    if (!data_->loadError().empty())
+        MessageBox::error(main_.get(), QString::fromLocal8Bit(data_->loadError().c_str()));
+    about_ = std::make_unique<TfmAbout>();
+    general_ = std::make_unique<TfmGeneral>(verdimet::settingsInForce(), ko::settingsStore());
+    main_->setModules(device_.get(), data_.get(), general_.get(), about_.get());
+}
+
+Program::~Program() {
+    // The online window and the state callback first: nothing may call into the window now.
+    if (device_) device_->onStateChange = nullptr;
+    // The views with their records, then the dialogs and the device manager.
+    main_.reset();
+    general_.reset();
+    about_.reset();
+    device_.reset();
+    // The formula library, which measured values no longer use.
+    data_.reset();
+    ko::doneThreads();
+    if (factory_) ko::doneFactory();
+    ko::doneSynchronize();
+    pump_.reset();  // removes the wake-up hook
+    ko::installSettingsStore(nullptr);
+    ko::logClose();
+}

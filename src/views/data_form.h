@@ -1,0 +1,37 @@
+// A document's view: all that the main window knows of a document.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "data/gpsdata.h"
+#include "data/vmdata.h"
+
+class TDataForm : public QWidget {
+    Q_OBJECT
+  public:
+    using QWidget::QWidget;
+
+    // The record holds data that has not been saved.
+    virtual bool isModified() const = 0;
+    // Writes the record to the file and clears the modified flag; raises when it cannot.
+    virtual void saveToFile(const QString& path) = 0;
+    // Runs the export dialog and writes the export file.
+    virtual void exportData() = 0;
+    // Takes in another record (a download or a loaded file); false when the view declines.
+    virtual bool addData(verdimet::TVmData* record) = 0;
+    virtual verdimet::TVmData* getRecord() const = 0;
+    // Gives the values their GPS positions; false when the record keeps none.
+    virtual bool attachGps(const verdimet::TGPSData&) { return false; }
+
+    // The document's name as it was created or loaded ("Untitled - 3", a file's path); exports
+    // write it. Saving under another name changes only the page's caption.
+    const QString& caption() const { return caption_; }
+    void setCaption(const QString& caption) { caption_ = caption; }
+    // What the page shows: the caption, then the path of the last save.
+    const QString& pageCaption() const { return pageCaption_; }
+    void setPageCaption(const QString& caption) { pageCaption_ = caption; }
+
+  private:
+    QString caption_, pageCaption_;
+};

@@ -1,0 +1,258 @@
+#include "views/graph_frame.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgGenerator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
+
+#include "app/command_guard.h"
+#include "app/file_dialogs.h"
+#include "foundation/log.h"
+
+bool TFrameGraf::allSeriesOn = false;
+
+namespace {
+// The chart view that hands a double click to the frame.
+class ChartView : public QChartView {
+  public:
+    ChartView(QChart* chart, TFrameGraf* frame) : QChartView(chart), frame_(frame) {}
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { emit frame_->doubleClicked(); }
+
+  private:
+    TFrameGraf* frame_;
+};
+}  // namespace
+
+TFrameGraf::TFrameGraf(QWidget* parent) : QFrame(parent) {
+    setObjectName("TFrameGraf");
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setBackgroundBrush(Qt::white);
+    chart_->setPlotAreaBackgroundVisible(false);
+    view_ = new ChartView(chart_, this);
+    view_->setObjectName("Chart1");
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, &TFrameGraf::contextMenu);
+
+    cbLogarithmic = new QCheckBox("Logarithmic");
+    cbLogarithmic->setObjectName("cbLogarithmic");
+    cbLogarithmic->setChecked(true);
+    connect(cbLogarithmic, &QCheckBox::toggled, this, &TFrameGraf::setLogarithmic);
+    onOff_ = new QToolButton;
+    onOff_->setObjectName("SpeedButton1");
+    onOff_->setText("On/Off");
+    onOff_->setAccessibleName("On/Off");
+    onOff_->setCheckable(true);
+    onOff_->setChecked(true);
+    onOff_->setAutoRaise(true);
+    connect(onOff_, &QToolButton::clicked, this, &TFrameGraf::switchAll);
+
+    // The switches sit under the chart's corners.
+    auto* chartArea = new QGridLayout;
+    chartArea->setContentsMargins(0, 0, 0, 0);
+    chartArea->addWidget(view_, 0, 0, 1, 3);
+    chartArea->addWidget(cbLogarithmic, 1, 0);
+    chartArea->setColumnStretch(1, 1);
+    chartArea->addWidget(onOff_, 1, 2);
+
+    auto* panel = new QWidget;
+    panel->setObjectName("Panel1");
+    panel->setFixedWidth(155);
+    scBox_ = new QScrollArea;
+    scBox_->setObjectName("scBox");
+    scBox_->setFrameShape(QFrame::NoFrame);
+    scBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scBox_->setWidgetResizable(true);
+    auto* entries = new QWidget;
+    legend_ = new QVBoxLayout(entries);
+    legend_->setContentsMargins(5, 5, 5, 5);
+    legend_->setSpacing(5);
+    legend_->addStretch();
+    scBox_->setWidget(entries);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(scBox_);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(chartArea, 1);
+    layout->addWidget(panel);
+
+    auto* left = new QValueAxis;
+    left->setLabelFormat("%.0f");
+    left_ = left;
+    attachAxis(left_, Qt::AlignLeft);
+    setLogarithmic(true);
+}
+
+TFrameGraf::~TFrameGraf() = default;
+
+void TFrameGraf::attachAxis(QAbstractAxis* axis, Qt::Alignment alignment) {
+    chart_->addAxis(axis, alignment);
+    for (const Entry& entry : entries_)
+        entry.series->attachAxis(axis);
+}
+
+void TFrameGraf::addSeries(QLineSeries* series, const QString& caption) {
+    chart_->addSeries(series);
+    series->attachAxis(bottom_);
+    series->attachAxis(left_);
+
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* swatch = new QLabel;
+    swatch->setFixedSize(15, 15);
+    swatch->setAutoFillBackground(true);
+    swatch->setStyleSheet(
+        QString("background: %1; border: 1px solid black").arg(series->color().name()));
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QString("Legend%1").arg(entries_.size()));
+    box->setAccessibleName(caption);
+    box->setChecked(true);
+    connect(box, &QCheckBox::toggled, series, &QLineSeries::setVisible);
+    connect(box, &QCheckBox::toggled, this, &TFrameGraf::describe);
+    rowLayout->addWidget(swatch);
+    rowLayout->addWidget(box, 1);
+    legend_->insertWidget(legend_->count() - 1, row);
+    entries_.push_back({series, box});
+    fitAxes();
+    describe();
+}
+
+void TFrameGraf::fitAxes() {
+    const bool logarithmic = isLogarithmic();
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (const Entry& entry : entries_) {
+        for (const QPointF& point : entry.series->points()) {
+            if (logarithmic && point.x() <= 0) continue;  // no place on a logarithmic axis
+            minX = any ? std::min(minX, point.x()) : point.x();
+            maxX = any ? std::max(maxX, point.x()) : point.x();
+            minY = any ? std::min(minY, point.y()) : point.y();
+            maxY = any ? std::max(maxY, point.y()) : point.y();
+            any = true;
+        }
+    }
+    if (!any) return;
+    const double margin = std::max(1.0, (maxY - minY) * 0.03);
+    left_->setRange(minY - margin, maxY + margin);
+    bottom_->setRange(logarithmic ? minX : std::min(0.0, minX), maxX);
+}
+
+void TFrameGraf::renameEntry(int entry, const QString& caption) {
+    if (entry < 0 || entry >= seriesCount()) return;
+    QCheckBox* box = entries_[size_t(entry)].box;
+    box->setText(caption);
+    box->setAccessibleName(caption);
+}
+
+void TFrameGraf::setLogarithmic(bool logarithmic) {
+    if (cbLogarithmic->isChecked() != logarithmic) {
+        cbLogarithmic->setChecked(logarithmic);  // comes back here through toggled
+        return;
+    }
+    if (bottom_ && isLogarithmic() == logarithmic) return;
+    if (bottom_) {
+        chart_->removeAxis(bottom_);
+        delete bottom_;
+    }
+    if (logarithmic) {
+        auto* axis = new QLogValueAxis;
+        axis->setLabelFormat("%g");
+        axis->setMinorTickCount(8);
+        bottom_ = axis;
+    } else {
+        bottom_ = new QValueAxis;
+    }
+    bottom_->setTitleText(axisTitle_);
+    attachAxis(bottom_, Qt::AlignBottom);
+    fitAxes();
+    describe();
+}
+
+void TFrameGraf::setAxisTitle(const QString& title) {
+    axisTitle_ = title;
+    bottom_->setTitleText(title);
+}
+
+bool TFrameGraf::isLogarithmic() const {
+    return qobject_cast<QLogValueAxis*>(bottom_) != nullptr;
+}
+
+QString TFrameGraf::axisKind() const {
+    return isLogarithmic() ? "logarithmic" : "linear";
+}
+
+// Every legend box takes the shared state, which then flips for the next press anywhere.
+void TFrameGraf::switchAll() {
+    for (const Entry& entry : entries_)
+        entry.box->setChecked(allSeriesOn);
+    allSeriesOn = !allSeriesOn;
+    onOff_->setChecked(true);
+}
+
+// What a screen reader says of the chart: its axis and every series with its points.
+void TFrameGraf::describe() {
+    QStringList parts{QString("Time axis %1 %2").arg(axisKind(), axisTitle_)};
+    for (const Entry& entry : entries_)
+        parts << QString("%1: %2 points%3")
+                     .arg(entry.box->text())
+                     .arg(entry.series->count())
+                     .arg(entry.series->isVisible() ? "" : ", hidden");
+    view_->setAccessibleDescription(parts.join("; "));
+}
+
+void TFrameGraf::savePicture(const QString& path) const {
+    bool saved = false;
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(view_->size());
+        svg.setViewBox(view_->rect());
+        svg.setTitle(view_->accessibleDescription());
+        QPainter painter;
+        saved = painter.begin(&svg);
+        if (saved) {
+            view_->render(&painter);
+            saved = painter.end();
+        }
+    } else {
+        saved = view_->grab().save(path, "PNG");
+    }
+    if (!saved)
+        ko::raiseError("TFrameGraf::savePicture -> Cannot write file '%s'",
+                       localPath(path).c_str());
+}
+
+void TFrameGraf::contextMenu(const QPoint& at) {
+    QMenu menu(this);
+    QAction* png = menu.addAction("Save Picture as PNG...");
+    QAction* svg = menu.addAction("Save Picture as SVG...");
+    QAction* chosen = menu.exec(view_->mapToGlobal(at));
+    if (!chosen) return;
+    const bool asSvg = chosen == svg;
+    const FileDialogRequest request{"Save Picture", "",
+                                    asSvg ? "SVG picture (*.svg)" : "PNG picture (*.png)",
+                                    asSvg ? "svg" : "png"};
+    runGuarded(this, [&] {
+        const QString path = chooseFileToWrite(this, request);
+        if (!path.isEmpty()) savePicture(path);
+    });
+    (void)png;
+}

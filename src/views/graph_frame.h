@@ -1,0 +1,72 @@
+// A graph page's chart: measured transients as line series with circle markers, a legend of
+// check boxes and colour swatches on the right (ticking shows and hides a series), "On/Off" for
+// every series at once, and "Logarithmic" switching the time axis. Its context menu saves the
+// chart as a PNG or SVG picture.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <vector>
+
+class QAbstractAxis;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+class TFrameGraf : public QFrame {
+    Q_OBJECT
+  public:
+    explicit TFrameGraf(QWidget* parent = nullptr);
+    ~TFrameGraf() override;
+
+    // Puts a filled series on the chart with a legend entry (ticked) captioned `caption`.
+    void addSeries(QLineSeries* series, const QString& caption);
+    void setLogarithmic(bool logarithmic);
+    void setAxisTitle(const QString& title);
+    // A legend entry's caption (a description was edited).
+    void renameEntry(int entry, const QString& caption);
+
+    // For tests and screen readers.
+    bool isLogarithmic() const;
+    QString axisKind() const;  // "logarithmic" or "linear"
+    int seriesCount() const { return int(entries_.size()); }
+    QLineSeries* series(int entry) const { return entries_[size_t(entry)].series; }
+    QCheckBox* legendBox(int entry) const { return entries_[size_t(entry)].box; }
+    QChartView* chartView() const { return view_; }
+
+    // Saves the chart as a picture: PNG by default, SVG for a ".svg" file. Raises on failure.
+    void savePicture(const QString& path) const;
+
+    // The state the next press of "On/Off" gives every legend box, shared by all frames.
+    static bool allSeriesOn;
+
+  signals:
+    void doubleClicked();
+
+  private:
+    struct Entry {
+        QLineSeries* series;
+        QCheckBox* box;
+    };
+    void attachAxis(QAbstractAxis* axis, Qt::Alignment alignment);
+    // Both axes span every point of every series.
+    void fitAxes();
+    void switchAll();
+    void describe();
+    void contextMenu(const QPoint& at);
+
+    QChart* chart_;
+    QChartView* view_;
+    QCheckBox* cbLogarithmic;
+    QToolButton* onOff_;
+    QScrollArea* scBox_;
+    QVBoxLayout* legend_;
+    QAbstractAxis* bottom_ = nullptr;
+    QAbstractAxis* left_ = nullptr;
+    QString axisTitle_ = "[ms]";
+    std::vector<Entry> entries_;
+};

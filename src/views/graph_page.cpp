@@ -1,0 +1,53 @@
+#include "views/graph_page.h"
+
+#include <QVBoxLayout>
+#include <QtCharts/QLineSeries>
+
+#include "data/measure_value.h"
+#include "views/graph_frame.h"
+#include "views/qt_canvas.h"
+
+GraphPage::GraphPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+GraphPage::~GraphPage() = default;
+
+void GraphPage::addCurve(verdimet::TMeasureValue& value, std::unique_ptr<GraphSeries> series,
+                         bool logarithmic) {
+    value.series = series.get();
+    value.page = this;
+    curves_.push_back({&value, std::move(series)});
+    logarithmic_ = logarithmic;
+}
+
+void GraphPage::build() {
+    if (frame_) return;
+    frame_ = new TFrameGraf;
+    connect(frame_, &TFrameGraf::doubleClicked, this, &GraphPage::backToData);
+    std::string unit;
+    for (Curve& curve : curves_) {
+        // The value's transient, handed to the chart in one batch.
+        unit.clear();
+        curve.value->fillSeries(*curve.series, curve.series->color(), unit);
+        auto* line = new QLineSeries;
+        line->setColor(QtCanvas::toQColor(curve.series->color()));
+        line->setPointsVisible(true);
+        line->setMarkerSize(4);
+        line->replace(curve.series->points());
+        curve.series->releasePoints();
+        frame_->addSeries(line, QString::fromLatin1(curve.series->legend()));
+    }
+    frame_->setLogarithmic(logarithmic_);
+    frame_->setAxisTitle(QString::fromLatin1(unit));
+    layout()->addWidget(frame_);
+}
+
+void GraphPage::renameCurve(const verdimet::TMeasureValue& value, const std::string& legend) {
+    for (size_t i = 0; i < curves_.size(); ++i) {
+        if (curves_[i].value != &value) continue;
+        curves_[i].series->setLegend(legend);
+        if (frame_) frame_->renameEntry(int(i), QString::fromLatin1(legend));
+    }
+}

@@ -1,0 +1,46 @@
+// A "Graph:" page of the record view: the measured values whose curves it shows. Its chart is
+// built the first time the page is shown, so a record of thousands of measurements opens
+// without building thousands of charts.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "views/graph_series.h"
+
+namespace verdimet {
+class TMeasureValue;
+}
+class TFrameGraf;
+
+class GraphPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit GraphPage(QWidget* parent = nullptr);
+    ~GraphPage() override;
+
+    // A value's curve goes on this page, with the bottom axis logarithmic or not (the last
+    // value's choice holds, as each value sets the axis when it is added).
+    void addCurve(verdimet::TMeasureValue& value, std::unique_ptr<GraphSeries> series,
+                  bool logarithmic);
+    // Builds the chart if it is not built yet.
+    void build();
+    // The chart, or null before the page was first shown.
+    TFrameGraf* frame() const { return frame_; }
+    // A legend caption changed (a description was edited).
+    void renameCurve(const verdimet::TMeasureValue& value, const std::string& legend);
+
+  signals:
+    // A double click on the chart: back to the grid.
+    void backToData();
+
+  private:
+    struct Curve {
+        verdimet::TMeasureValue* value;
+        std::unique_ptr<GraphSeries> series;
+    };
+    std::vector<Curve> curves_;
+    bool logarithmic_ = false;
+    TFrameGraf* frame_ = nullptr;
+};

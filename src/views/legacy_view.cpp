@@ -1,0 +1,54 @@
+#include "views/legacy_view.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/file_dialogs.h"
+#include "data/export_file.h"
+#include "foundation/storable.h"
+#include "views/legacy_export_dialog.h"
+#include "views/legacy_model.h"
+
+TVerdimetForm::TVerdimetForm(verdimet::TVmData* record, std::vector<verdimet::TLegacyItem> items,
+                             QWidget* parent)
+    : TDataForm(parent), record_(ko::TRef<verdimet::TVmData>::retain(record)) {
+    model_ = new LegacyModel(std::move(items), this);
+    grid_ = new QTableView;
+    grid_->setObjectName("Grid");
+    grid_->setAccessibleName("Grid");
+    grid_->setModel(model_);
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+}
+
+TVerdimetForm::~TVerdimetForm() = default;
+
+bool TVerdimetForm::isModified() const {
+    return record_->modified();
+}
+
+void TVerdimetForm::saveToFile(const QString& path) {
+    ko::saveTo(*record_, localPath(path));
+    record_->setModified(false);
+}
+
+void TVerdimetForm::exportData() {
+    TfmExport dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    writeExport(dialog.fileName(), {dialog.exportFt(), dialog.exportQy()});
+}
+
+bool TVerdimetForm::addData(verdimet::TVmData*) {
+    return false;
+}
+
+void TVerdimetForm::writeExport(const QString& path,
+                                const verdimet::TLegacyExportOptions& options) const {
+    verdimet::writeLegacyExportFile(localPath(path), localPath(caption()), model_->items(),
+                                    options);
+}

@@ -1,0 +1,141 @@
+#include "views/record_view.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/file_dialogs.h"
+#include "app/message_box.h"
+#include "data/export_file.h"
+#include "foundation/storable.h"
+#include "views/export_dialog.h"
+#include "views/graph_page.h"
+#include "views/latin1_edit.h"
+#include "views/record_grid.h"
+#include "views/record_model.h"
+#include "views/value_delegate.h"
+
+using namespace verdimet;
+
+namespace {
+QString notesFromRecord(const std::string& notes) {
+    return QString::fromLatin1(notes).replace("\r\n", "\n");
+}
+}  // namespace
+
+TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, QWidget* parent)
+    : TDataForm(parent), walking_(walk) {
+    pages_ = new QTabWidget;
+    pages_->setObjectName("PageControl");
+    pages_->setTabPosition(QTabWidget::South);
+    pages_->setDocumentMode(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+
+    model_ = new RecordModel(walking_, this);
+    grid_ = new RecordGrid(*model_);
+    grid_->setObjectName("Grid");
+    grid_->setAccessibleName("Data");
+    grid_->setItemDelegate(new ValueDelegate(*model_, *grid_));
+    pages_->addTab(grid_, "Data");
+    notes_ = new NotesEdit;
+    notes_->setObjectName("Notes");
+    notes_->setAccessibleName("Notes");
+    pages_->addTab(notes_, "Notes");
+
+    walking_.onGraph = [this](TMeasureValue& value, const TGraphPlan& plan) {
+        placeGraph(value, plan);
+    };
+    connect(model_, &RecordModel::descriptionEdited, this, &TVerdimetForm10a::descriptionEdited);
+    connect(grid_, &RecordGrid::graphWanted, this, &TVerdimetForm10a::showGraphOf);
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (auto* graph = qobject_cast<GraphPage*>(pages_->widget(page))) graph->build();
+    });
+}
+
+void TVerdimetForm10a::takeWalk(std::unique_ptr<TRecordWalk> walk) {
+    walk_ = std::move(walk);
+    pages_->setCurrentIndex(0);
+    notes_->setPlainText(notesFromRecord(walking_.record().notes));
+    connect(notes_, &QPlainTextEdit::textChanged, this, &TVerdimetForm10a::storeNotes);
+}
+
+// The pages (and the charts holding the values' curves) go before the values they show.
+TVerdimetForm10a::~TVerdimetForm10a() {
+    delete pages_;
+    delete model_;
+}
+
+void TVerdimetForm10a::placeGraph(TMeasureValue& value, const TGraphPlan& plan) {
+    if (plan.newPage) {
+        auto* page = new GraphPage;
+        const TGraphPage& planned = walking_.graphPages()[size_t(plan.page)];
+        page->setObjectName(QString::fromLatin1(planned.caption));
+        pages_->addTab(page, QString::fromLatin1(planned.caption));
+        connect(page, &GraphPage::backToData, this, [this] { pages_->setCurrentIndex(0); });
+        graphPages_.push_back(page);
+    }
+    graphPages_[size_t(plan.page)]->addCurve(
+        value, std::make_unique<GraphSeries>(plan.color, plan.legend), plan.logarithmic);
+}
+
+void TVerdimetForm10a::showGraphOf(int column) {
+    auto* value = dynamic_cast<TMeasureValue*>(model_->valueAt(column));
+    if (!value || !value->page) return;
+    pages_->setCurrentWidget(static_cast<GraphPage*>(value->page));
+}
+
+void TVerdimetForm10a::storeNotes() {
+    walking_.record().notes = notes_->toPlainText().replace('\n', "\r\n").toLatin1().toStdString();
+    // The notes are stored with the record: closing it should offer to save them.
+    walking_.record().setModified(true);
+}
+
+void TVerdimetForm10a::descriptionEdited(int column, const QString& text) {
+    auto* value = dynamic_cast<TMeasureValue*>(model_->valueAt(column));
+    if (value && value->page)
+        static_cast<GraphPage*>(value->page)->renameCurve(*value, text.toLatin1().toStdString());
+}
+
+bool TVerdimetForm10a::isModified() const {
+    return walking_.record().modified();
+}
+
+void TVerdimetForm10a::saveToFile(const QString& path) {
+    ko::saveTo(walking_.record(), localPath(path));
+    walking_.record().setModified(false);
+}
+
+void TVerdimetForm10a::exportData() {
+    TfmExport10 dialog(ko::settingsStore(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    writeExport(dialog.fileName(), dialog.flags(walking_.gpsVisible()));
+}
+
+void TVerdimetForm10a::writeExport(const QString& path, uint8_t flags) const {
+    writeExportFile(localPath(path), localPath(caption()), walking_.values(), flags,
+                    currentGridColumn());
+}
+
+int TVerdimetForm10a::currentGridColumn() const {
+    const QModelIndex current = grid_->currentIndex();
+    return current.isValid() ? current.column() + 1 : 0;
+}
+
+bool TVerdimetForm10a::addData(TVmData* record) {
+    const TRecordWalk::TAddResult result = walking_.addData(record);
+    if (result == TRecordWalk::TAddResult::declined) return false;
+    if (result == TRecordWalk::TAddResult::takenWithError)
+        MessageBox::error(this, TRecordWalk::kDataWrongMessage);
+    return true;
+}
+
+TVmData* TVerdimetForm10a::getRecord() const {
+    return &walking_.record();
+}
+
+bool TVerdimetForm10a::attachGps(const TGPSData& log) {
+    if (!walking_.attachGps(log)) return false;
+    model_->gpsChanged();
+    return true;
+}

@@ -1,0 +1,81 @@
+#include "views/value_delegate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "views/latin1_edit.h"
+#include "views/qt_canvas.h"
+#include "views/record_model.h"
+
+ValueDelegate::ValueDelegate(RecordModel& model, QAbstractItemView& view)
+    : QStyledItemDelegate(&view), model_(model), view_(view) {}
+
+void ValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    switch (model_.lineOf(index.row())) {
+        case RecordModel::lineValue:
+            paintValue(painter, option, index);
+            break;
+        case RecordModel::lineGps:
+            paintGps(painter, option, index);
+            break;
+        default:
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+}
+
+void ValueDelegate::paintValue(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    painter->fillRect(option.rect, option.palette.base());
+    verdimet::TAnyValue* value = model_.valueAt(index.column());
+    if (!value) return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Text));
+    QtCanvas canvas(*painter);
+    try {
+        value->paint(canvas, QtCanvas::toTRect(option.rect));
+    } catch (const std::exception& e) {
+        // A nitrogen reading without its calibration: the fault instead of figures.
+        painter->drawText(option.rect, Qt::AlignCenter | Qt::TextWordWrap,
+                          QString::fromLocal8Bit(e.what()));
+    }
+    painter->restore();
+    // The value cell of the current column carries the focus frame.
+    if (option.state & QStyle::State_HasFocus || view_.currentIndex().column() == index.column()) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = option.rect.adjusted(1, 1, -1, -1);
+        focus.backgroundColor = option.palette.color(QPalette::Base);
+        QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
+    }
+}
+
+void ValueDelegate::paintGps(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    const QStringList halves = plain.text.split('\n');
+    plain.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter);
+    painter->save();
+    painter->setFont(plain.font);
+    painter->setPen(option.palette.color(
+        option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    QRect upper = option.rect, lower = option.rect;
+    upper.setBottom(option.rect.top() + option.rect.height() / 2 - 1);
+    lower.setTop(option.rect.top() + option.rect.height() / 2);
+    if (!halves.isEmpty()) painter->drawText(upper, Qt::AlignCenter, halves.value(0));
+    if (halves.size() > 1) painter->drawText(lower, Qt::AlignCenter, halves.value(1));
+    painter->restore();
+}
+
+QWidget* ValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                     const QModelIndex&) const {
+    auto* editor = new QLineEdit(parent);
+    editor->setObjectName("DescriptionEditor");
+    editor->setValidator(new Latin1Validator(editor));
+    editor->setAlignment(Qt::AlignCenter);
+    return editor;
+}

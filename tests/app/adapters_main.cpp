@@ -1,0 +1,3 @@
+#include "gui_support/gui_test_main.h"
+
+VERDIMET_QT_TEST_MAIN()

@@ -1,0 +1,109 @@
+// What the main window decides without widgets: which commands are enabled, and where Attach
+// GPS File looks for a logger's file.
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "app/drive_roots.h"
+#include "app/menu_rules.h"
+#include "device/device_manager.h"
+#include "gui_support/gui_test_main.h"
+
+using namespace verdimet;
+
+namespace {
+
+// The enabled commands as a word, in menu order, for one readable comparison.
+QString enabledCommands(const TMenuEnables& e) {
+    QStringList on;
+    const std::pair<const char*, bool> items[] = {
+        {"Load", e.load},         {"Save", e.save},         {"Export", e.exportData},
+        {"Close", e.close},       {"CloseAll", e.closeAll}, {"Exit", e.exit},
+        {"Download", e.download}, {"Erase", e.eraseMemory}, {"Online", e.onlineControl},
+        {"GPS", e.attachGps},     {"DeviceID", e.deviceId}, {"Firmware", e.updateFirmware},
+        {"Settings", e.settings}, {"About", e.about}};
+    for (auto [name, enabled] : items)
+        if (enabled) on << name;
+    return on.join(' ');
+}
+
+void touch(const QString& path) {
+    std::ofstream(path.toStdString()) << "x";
+}
+
+}  // namespace
+
+class AppRulesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void menusFollowTheStateAndTheDocuments_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("boot");
+        QTest::addColumn<bool>("capable");  // every capability
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("start-up") << int(asReady) << false << false << 0
+                                  << "Load Exit DeviceID Settings About";
+        QTest::newRow("a document")
+            << int(asReady) << false << false << 1
+            << "Load Save Export Close CloseAll Exit GPS DeviceID Settings About";
+        QTest::newRow("searching") << int(asSearching) << false << true << 1 << "Exit About";
+        QTest::newRow("downloading") << int(asDownloading) << false << true << 1 << "Exit About";
+        QTest::newRow("instrument ready")
+            << int(asReady) << false << true << 0
+            << "Load Exit Download Erase Online DeviceID Firmware Settings About";
+        QTest::newRow("boot mode")
+            << int(asReady) << true << true << 0 << "Load Exit DeviceID Firmware Settings About";
+        QTest::newRow("busy") << int(asBusy) << false << true << 0 << "Exit About";
+    }
+    void menusFollowTheStateAndTheDocuments() {
+        QFETCH(int, state);
+        QFETCH(bool, boot);
+        QFETCH(bool, capable);
+        QFETCH(int, pages);
+        QFETCH(QString, enabled);
+        TMenuState s;
+        s.deviceState = state;
+        s.boot = boot;
+        s.canDownload = s.canFirmware = s.canErase = s.canOnline = capable;
+        s.pages = pages;
+        s.document = pages > 0;
+        QCOMPARE(enabledCommands(menuEnables(s)), enabled);
+    }
+
+    // Only filesystems on local block devices: a network mount is never touched.
+    void localBlockDeviceMountsInMountOrder() {
+        const std::string table =
+            "sysfs /sys sysfs rw 0 0\n"
+            "proc /proc proc rw 0 0\n"
+            "/dev/sda1 / ext4 rw 0 0\n"
+            "server:/export /mnt/nfs nfs4 rw 0 0\n"
+            "//server/share /mnt/smb cifs rw 0 0\n"
+            "user@host: /mnt/ssh fuse.sshfs rw 0 0\n"
+            "tmpfs /run tmpfs rw 0 0\n"
+            "/dev/sdb1 /media/GPS\\040LOGGER vfat rw 0 0\n"
+            "/dev/sda1 / ext4 rw 0 0\n"
+            "\n"
+            "garbage\n";
+        QCOMPARE(localDriveRoots(table), (std::vector<std::string>{"/", "/media/GPS LOGGER/"}));
+    }
+
+    // The first root that holds a logger file wins; in it gpslog.dat comes before *.EVR.
+    void theFirstRootWithALoggerFileWins() {
+        QTemporaryDir c, d, empty;
+        touch(d.filePath("gpslog.dat"));
+        touch(c.filePath("track.EVR"));
+        touch(c.filePath("b.evr"));
+        const std::vector<std::string> roots = {empty.path().toStdString() + "/",
+                                                c.path().toStdString() + "/",
+                                                d.path().toStdString() + "/"};
+        QCOMPARE(QString::fromStdString(findGpsLogFile(roots)), c.filePath("b.evr"));
+        touch(c.filePath("GPSLOG.DAT"));
+        QCOMPARE(QString::fromStdString(findGpsLogFile(roots)), c.filePath("GPSLOG.DAT"));
+        QCOMPARE(findGpsLogFile({empty.path().toStdString() + "/", "/no/such/folder/"}),
+                 std::string());
+    }
+};
+
+VERDIMET_REGISTER_TEST(AppRulesTest)
+#include "app_rules_test.moc"

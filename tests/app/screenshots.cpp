@@ -1,0 +1,68 @@
+// Pictures of the program's windows with documents open.
+#include <QTabWidget>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "data/general_settings.h"
+#include "gui_support/documents.h"
+#include "gui_support/screenshot.h"
+#include "gui_support/widget_test_support.h"
+#include "sim/image_generator.h"
+#include "sim/protocol_library.h"
+#include "views/graph_frame.h"
+#include "views/graph_page.h"
+#include "views/record_view.h"
+
+class Screenshots : public QObject {
+    Q_OBJECT
+  private slots:
+    void mainWindowWithALegacyDocument() {
+        Program program;
+        TfmMain& window = program.mainWindow();
+        window.takeRecord(
+            gui_test::legacyRecord({12.6f, 0.8123f, -1.0f, 25.2f, 0.7901f, -2.0f}).get(), "");
+        QCOMPARE(window.pageCount(), 1);
+        gui_test::saveScreenshot(window, "main-window-legacy-document");
+    }
+
+    void recordGridWithEveryKindOfValue() {
+        Program program;
+        verdimet::settingsInForce().gpsVisible = true;
+        TfmMain& window = program.mainWindow();
+        window.takeRecord(gui_test::sampleRecord().get(), "");
+        QCOMPARE(window.pageCount(), 1);
+        window.resize(1280, 720);
+        gui_test::saveScreenshot(window, "record-view-grid");
+        verdimet::settingsInForce().gpsVisible = false;
+    }
+
+    // Three leaves measured with OJIP on one page ("Single"), on the logarithmic time axis.
+    void ojipGraphOfThreeLeaves() {
+        Program program;
+        verdimet::settingsInForce().singleGraph = true;
+        verdimet::sim::TProtocolLibrary protocols;
+        protocols.load(verdimet::sim::findConfigFolder("") + "/protocols");
+        const verdimet::TProtocol* ojip = protocols.find("OJIP");
+        QVERIFY(ojip);
+        verdimet::sim::TImageGenerator generator(protocols.protocols(), 7);
+        verdimet::sim::TBytes image;
+        for (int leaf = 0; leaf < 3; ++leaf)
+            generator.appendMeasurement(image, verdimet::sim::TMeasurementKind::protocol, ojip);
+        TfmMain& window = program.mainWindow();
+        window.takeRecord(verdimet::createRecordForFormat(14, image, nullptr).get(), "");
+        auto* view = qobject_cast<TVerdimetForm10a*>(window.activeView());
+        QVERIFY(view);
+        QCOMPARE(view->graphPages().size(), size_t(1));
+        view->pages()->setCurrentWidget(view->graphPages()[0]);
+        TFrameGraf* frame = view->graphPages()[0]->frame();
+        QVERIFY(frame);
+        QCOMPARE(frame->seriesCount(), 3);
+        QCOMPARE(frame->axisKind(), QString("logarithmic"));
+        window.resize(1280, 720);
+        gui_test::saveScreenshot(window, "ojip-graph-three-leaves");
+        verdimet::settingsInForce().singleGraph = false;
+    }
+};
+
+VERDIMET_REGISTER_TEST(Screenshots)
+#include "screenshots.moc"

@@ -1,0 +1,3 @@
+#include "gui_support/widget_test_support.h"
+
+VERDIMET_WIDGET_TEST_MAIN()

@@ -1,0 +1,165 @@
+// The graph pages: charts built when their page is first shown, the palette, the legend's
+// switches, the time axis, renamed entries.
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+
+#include "data/formula_list.h"
+#include "data/general_settings.h"
+#include "data/record_walk.h"
+#include "data/records.h"
+#include "gui_support/record_views.h"
+#include "gui_support/widget_test_support.h"
+#include "sim/image_generator.h"
+#include "sim/protocol_library.h"
+#include "views/graph_frame.h"
+#include "views/graph_page.h"
+#include "views/qt_canvas.h"
+#include "views/record_grid.h"
+#include "views/record_model.h"
+#include "views/record_view.h"
+
+using namespace verdimet;
+
+namespace {
+
+// A record of `count` measurements of the protocol, one leaf each.
+ko::TRef<TVmData> leaves(const char* protocol, int count) {
+    sim::TProtocolLibrary library;
+    library.load(sim::findConfigFolder("") + "/protocols");
+    sim::TImageGenerator generator(library.protocols(), 11);
+    sim::TBytes image;
+    for (int leaf = 0; leaf < count; ++leaf)
+        generator.appendMeasurement(image, sim::TMeasurementKind::protocol, library.find(protocol));
+    return createRecordForFormat(14, image, nullptr);
+}
+
+TFrameGraf* showPage(TVerdimetForm10a& view, size_t page) {
+    view.pages()->setCurrentWidget(view.graphPages().at(page));
+    return view.graphPages()[page]->frame();
+}
+
+}  // namespace
+
+class GraphFrameTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { data = std::make_unique<TData>(findConfigFolder("")); }
+    void init() {
+        settingsInForce().read(ko::TMemorySettings());  // the defaults
+    }
+
+    // No chart exists before its page is shown; then the measured points, in order, on a
+    // logarithmic axis in milliseconds.
+    void anOjipValueGetsItsPageOnALogarithmicAxis() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 1).get());
+        TVerdimetForm10a& view = *opened;
+        QCOMPARE(view.graphPages().size(), size_t(1));
+        QVERIFY(!view.graphPages()[0]->frame());
+        TFrameGraf* frame = showPage(view, 0);
+        QVERIFY(frame);
+        QCOMPARE(frame->axisKind(), QString("logarithmic"));
+        auto& value = dynamic_cast<TMeasureValue&>(*view.walk().values()[0]);
+        const QList<QPointF> points = frame->series(0)->points();
+        QVERIFY(value.samples.size() > 100);
+        QCOMPARE(points.size(), qsizetype(value.samples.size()));
+        for (size_t i = 0; i < value.samples.size(); ++i)
+            QCOMPARE(points[qsizetype(i)], QPointF(value.times[i] / 1000.0, value.samples[i]));
+        QVERIFY(frame->chartView()->accessibleDescription().contains(
+            QString("%1 points").arg(points.size())));
+
+        frame->findChild<QCheckBox*>("cbLogarithmic")->setChecked(false);
+        QCOMPARE(frame->axisKind(), QString("linear"));
+    }
+
+    // "Single": every transient on one page, coloured in palette order; the 22nd series takes
+    // the first colour again.
+    void singlePutsEveryTransientOnOnePage() {
+        settingsInForce().singleGraph = true;
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 22).get());
+        TVerdimetForm10a& view = *opened;
+        QCOMPARE(view.graphPages().size(), size_t(1));
+        QCOMPARE(view.pages()->count(), 3);
+        TFrameGraf* frame = showPage(view, 0);
+        QCOMPARE(frame->seriesCount(), 22);
+        for (int n = 0; n < 22; ++n)
+            QCOMPARE(frame->series(n)->color(), QtCanvas::toQColor(seriesColor(n % 21)));
+        QCOMPARE(frame->series(21)->color(), frame->series(0)->color());
+        QCOMPARE(frame->series(0)->color(), QColor(0, 0, 255));
+    }
+
+    // Unticking an entry hides exactly its series; "On/Off" switches every entry, its state
+    // shared by every frame of the program.
+    void legendSwitchesShowAndHideSeries() {
+        settingsInForce().singleGraph = true;
+        auto firstView = gui_test::openRecordView(*data, leaves("OJIP", 3).get());
+        TVerdimetForm10a& first = *firstView;
+        auto secondView = gui_test::openRecordView(*data, leaves("OJIP", 2).get());
+        TVerdimetForm10a& second = *secondView;
+        TFrameGraf* a = showPage(first, 0);
+        TFrameGraf* b = showPage(second, 0);
+        a->legendBox(1)->setChecked(false);
+        QCOMPARE(a->series(0)->isVisible(), true);
+        QCOMPARE(a->series(1)->isVisible(), false);
+        QCOMPARE(a->series(2)->isVisible(), true);
+        QCOMPARE(a->legendBox(1)->accessibleName(), a->legendBox(1)->text());
+        a->legendBox(1)->setChecked(true);
+
+        TFrameGraf::allSeriesOn = false;
+        a->findChild<QToolButton*>("SpeedButton1")->click();  // hides a's series
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(!a->series(n)->isVisible());
+        b->findChild<QToolButton*>("SpeedButton1")->click();  // shows b's (already shown)
+        QVERIFY(b->series(0)->isVisible() && b->series(1)->isVisible());
+        b->findChild<QToolButton*>("SpeedButton1")->click();  // and the next press hides
+        QVERIFY(!b->series(0)->isVisible());
+    }
+
+    // An edited description renames the legend entry, before and after the chart is built.
+    void anEditedDescriptionRenamesTheEntry() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 2).get());
+        TVerdimetForm10a& view = *opened;
+        RecordModel& model = *view.model();
+        const int row = model.rowOf(RecordModel::lineDescription);
+        QVERIFY(model.setData(model.index(row, 0), "pea, shade", Qt::EditRole));
+        TFrameGraf* frame = showPage(view, 0);
+        QCOMPARE(frame->legendBox(0)->text(), QString("pea, shade"));
+        QVERIFY(model.setData(model.index(row, 0), "pea, sun", Qt::EditRole));
+        QCOMPARE(frame->legendBox(0)->text(), QString("pea, sun"));
+        // Without a description the entry is the value's time.
+        QCOMPARE(showPage(view, 1)->legendBox(0)->text(),
+                 QString::fromStdString(timeText(view.walk().values()[1]->time)));
+    }
+
+    void doubleClickOnTheGridOrTheChartSwitchesPages() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 2).get());
+        TVerdimetForm10a& view = *opened;
+        emit view.grid()->graphWanted(1);
+        QCOMPARE(view.pages()->currentWidget(), view.graphPages()[1]);
+        emit view.graphPages()[1]->frame()->doubleClicked();
+        QCOMPARE(view.pages()->currentIndex(), 0);
+    }
+
+    void aChartIsSavedAsPngAndSvg() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 1).get());
+        TVerdimetForm10a& view = *opened;
+        view.resize(800, 500);
+        TFrameGraf* frame = showPage(view, 0);
+        QTemporaryDir dir;
+        frame->savePicture(dir.filePath("chart.png"));
+        frame->savePicture(dir.filePath("chart.svg"));
+        QVERIFY(QImage(dir.filePath("chart.png")).width() > 0);
+        QFile svg(dir.filePath("chart.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QVERIFY(svg.readAll().contains("<svg"));
+    }
+
+  private:
+    std::unique_ptr<TData> data;
+};
+
+VERDIMET_REGISTER_TEST(GraphFrameTest)
+#include "graph_frame_test.moc"
