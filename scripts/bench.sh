@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDIMET_BENCH=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target verdimet_bench verdimet-sim
+cmake --build "$dir" -j "$(nproc)" --target verdimet_bench verdimet_gui_bench verdimet-sim
 
 image=$dir/bench-image.bin
 "$dir/src/sim/verdimet-sim" --generate 12500 --seed 1 --write-image "$image"
 echo "image: $image, $(stat -c %s "$image") bytes (verdimet-sim --generate 12500 --seed 1)"
 echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p')"
 VERDIMET_BENCH_IMAGE="$image" "$dir/bench/verdimet_bench" "$@"
+# The desktop program's record view on the same image (Qt's offscreen platform).
+VERDIMET_BENCH_IMAGE="$image" "$dir/bench/verdimet_gui_bench" "$@"
