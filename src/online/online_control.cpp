@@ -1,0 +1,91 @@
+#include "online/online_control.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "device/device_manager.h"
+#include "online/form_online.h"
+#include "online/online11.h"
+
+OnlineControl::OnlineControl(QWidget* mainWindow, verdimet::TDevice& device)
+    : QObject(mainWindow), main_(mainWindow), device_(device) {
+    main_->installEventFilter(this);
+}
+
+OnlineControl::~OnlineControl() {
+    if (window_) {
+        window_->disconnect(this);
+        delete window_.data();
+    }
+}
+
+TFormOnLine* OnlineControl::controlWindow() const {
+    return qobject_cast<TFormOnLine*>(window_.data());
+}
+
+TfmOnline11* OnlineControl::ojipDialog() const {
+    return qobject_cast<TfmOnline11*>(window_.data());
+}
+
+void OnlineControl::toggle() {
+    if (window_)
+        close();
+    else
+        open();
+}
+
+void OnlineControl::open() {
+    switch (device_.onlineWindowKind()) {
+        case verdimet::TOnlineWindowKind::none:
+            return;
+        case verdimet::TOnlineWindowKind::ojipDialog: {
+            auto* dialog = new TfmOnline11(main_, device_);
+            window_ = dialog;
+            dialog->show();
+            return;
+        }
+        case verdimet::TOnlineWindowKind::controlWindow: {
+            // The lists are read with the port to themselves; the poll runs again after.
+            device_.pausePolling();
+            pollPaused_ = true;
+            auto* form = new TFormOnLine(main_, &device_.serial());
+            window_ = form;
+            connect(form, &TFormOnLine::controlsRead, this, &OnlineControl::resumePolling);
+            connect(form, &QObject::destroyed, this, &OnlineControl::resumePolling);
+            form->updateControls();
+            return;
+        }
+    }
+}
+
+void OnlineControl::close() {
+    // At once, not later: a reading that still runs stops now, and its paused poll resumes
+    // before anything else may pause it again.
+    delete window_.data();
+}
+
+void OnlineControl::resumePolling() {
+    if (!pollPaused_) return;
+    pollPaused_ = false;
+    device_.resumePolling();
+}
+
+void OnlineControl::stateChanged() {
+    if (!window_) return;
+    // The instrument went away (or was forgotten for a new search).
+    if (device_.onlineWindowKind() == verdimet::TOnlineWindowKind::none) {
+        close();
+        return;
+    }
+    if (TFormOnLine* form = controlWindow())
+        form->enableControls(device_.getState() == verdimet::asReady && !device_.isBootMode());
+}
+
+bool OnlineControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_) {
+        const bool moved = event->type() == QEvent::Move && main_->isActiveWindow();
+        if (moved || event->type() == QEvent::Resize)
+            if (TFormOnLine* form = controlWindow()) form->place();
+    }
+    return QObject::eventFilter(watched, event);
+}
