@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +47,9 @@ TClockGroup::TClockGroup(const verdimet::SClock& item, QWidget* parent)
     edit_->move(140, 25);
     sync_ = new QCheckBox("Synchronize with computer time", this);
     sync_->setObjectName("cbSynchronize");
-    sync_->setGeometry(140, 80, 185, 20);
+    // Its caption in full, the group widening when the font needs it.
+    sync_->setGeometry(140, 80, std::max(185, sync_->sizeHint().width()), 20);
+    if (sync_->geometry().right() + 8 > width()) resize(sync_->geometry().right() + 8, height());
 
     if (verdimet::clockItemValid(item)) {
         const verdimet::TTimeFields t = verdimet::clockItemTime(item);

@@ -209,12 +209,14 @@ void TFormOnLine::fitToActiveTab() {
     auto* active = qobject_cast<TBaseTab*>(pages_->currentWidget());
     const verdimet::TSize box = active ? active->box() : verdimet::scrollBoxLimits({0, 0});
     const verdimet::TSize client = verdimet::windowClientSize(box);
-    // The tab bar of this style may need more than the room left for it.
-    const int tabs = pages_->tabBar()->sizeHint().height() + 4;
-    int height = box.height + std::max(client.height - box.height, tabs);
+    // The tab bar of this style may need more than the room left for it, in height and, with
+    // all four tabs in a narrow window, in width: every tab's caption stays in sight.
+    const QSize bar = pages_->tabBar()->sizeHint();
+    const int width = std::max(client.width, bar.width() + 4);
+    int height = box.height + std::max(client.height - box.height, bar.height() + 4);
     if (listEnd_->isVisible() || !listEnd_->text().isEmpty())
-        height += listEnd_->heightForWidth(client.width);
-    resize(client.width, height);
+        height += listEnd_->heightForWidth(width);
+    resize(width, height);
 }
 
 void TFormOnLine::place() {

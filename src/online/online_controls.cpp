@@ -117,7 +117,11 @@ TExtraLE::TExtraLE(const verdimet::SValue& item, QWidget* parent)
 
     range_ = new QLabel(instrumentText(verdimet::valueRangeText(item)), this);
     range_->setObjectName("lbRange");
-    range_->setGeometry(16, 94, 100, 16);
+    // A range with its unit may need more than the 100 the label starts with; the box widens
+    // with it so that the unit stays readable.
+    const int rangeWidth = std::max(100, range_->sizeHint().width());
+    range_->setGeometry(16, 94, rangeWidth, 16);
+    if (16 + rangeWidth + 4 > width()) resize(16 + rangeWidth + 4, height());
     edit_ = new QLineEdit(this);
     edit_->setObjectName("edValue");
     edit_->setAccessibleName(title());

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -98,6 +99,18 @@ class OnlineWindowTest : public QObject {
         QCOMPARE(inBox<QLabel>(*form, "gbGN", "lbRange")->text(), QString("1 - 8"));
         QVERIFY(radio(*form, "rgSN", "On")->isChecked());
         QVERIFY(radio(*form, "rgBL", "Off")->isChecked());
+
+        // Nothing is cut off: a range with its unit, the synchronise box's caption, and every
+        // tab's caption on the narrow page of switches.
+        auto readable = [](QWidget* w) {
+            return w && w->width() >= w->sizeHint().width() &&
+                   w->geometry().right() < w->parentWidget()->width();
+        };
+        QVERIFY(readable(inBox<QLabel>(*form, "gbPL", "lbRange")));
+        QVERIFY(readable(inBox<QWidget>(*form, "gbClock", "cbSynchronize")));
+        form->pages()->setCurrentIndex(0);
+        QTabBar* bar = form->pages()->tabBar();
+        QTRY_VERIFY(bar->tabRect(bar->count() - 1).right() < bar->width());
     }
 
     void eachUserActionSendsItsFrame() {
