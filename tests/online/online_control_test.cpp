@@ -63,13 +63,24 @@ class OnlineControlTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 20000);
         QCOMPARE(form->pages()->count(), 4);
         // Along the bottom at the right edge, following the main window.
-        auto docked = [&] {
+        auto docked = [&](verdimet::TDockPosition at) {
             const QRect m = main->frameGeometry(), f = form->frameGeometry();
-            return f.right() == m.right() && f.bottom() == m.bottom();
+            const bool edge =
+                at == verdimet::dockTop ? f.top() == m.top() + 20 : f.bottom() == m.bottom();
+            return form->dockPosition() == at && f.right() == m.right() && edge;
         };
-        QVERIFY(docked());
+        QVERIFY(docked(verdimet::dockBottom));
         main->resize(main->width() + 60, main->height() - 40);
-        QTRY_VERIFY(docked());
+        QTRY_VERIFY(docked(verdimet::dockBottom));
+
+        // The user drags it above the main window's middle: it docks near the top, and back
+        // below the middle, along the bottom again.
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        form->move(form->x() - 100, main->geometry().top());
+        QTRY_VERIFY(docked(verdimet::dockTop));
+        form->move(form->x(), main->geometry().bottom() - form->height() / 2);
+        QTRY_VERIFY(docked(verdimet::dockBottom));
 
         // Not ready: nothing can be changed; ready again: it can.
         QRadioButton* off = nullptr;
