@@ -1,5 +1,6 @@
 #include "data/formula_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,17 @@ bool writeProgram(const TProtocol& protocol, const std::string& path) {
     }
     std::remove(path.c_str());
     return false;
+}
+
+// Whether the path lies in the folder, both taken with their links resolved.
+[[maybe_unused]] bool isWithin(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path inner = fs::weakly_canonical(path, error);
+    if (error) return false;
+    const fs::path outer = fs::weakly_canonical(folder, error);
+    if (error) return false;
+    const auto [end, at] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
 }
 
 bool holdsCatalogue(const fs::path& folder) {
@@ -163,15 +175,29 @@ std::string findConfigFolder(const std::string& given) {
                 catalogueFile(given).c_str());
         return given;
     }
-    std::vector<fs::path> candidates;
-    const std::string program = ko::programDirectory();
-    if (!program.empty()) candidates = {program, fs::path(program) / ".." / "share" / "verdimet"};
-#ifdef VERDIMET_SOURCE_DIR
-    candidates.push_back(VERDIMET_SOURCE_DIR);  // running from the build tree
-#endif
-    for (const fs::path& folder : candidates)
-        if (holdsCatalogue(folder)) return folder.lexically_normal().string();
+    for (const std::string& folder : configFolderCandidates())
+        if (holdsCatalogue(folder)) return folder;
     return "";
+}
+
+std::vector<std::string> configFolderCandidates() {
+    std::vector<fs::path> candidates;
+    const std::string user = userDataFolder();
+    if (!user.empty()) candidates.push_back(user);
+    const std::string program = ko::programDirectory();
+    if (!program.empty()) {
+        candidates.push_back(program);
+        candidates.push_back(fs::path(program) / ".." / "share" / "verdimet");
+    }
+#if defined(VERDIMET_SOURCE_DIR) && defined(VERDIMET_BINARY_DIR)
+    // A program copied or installed elsewhere must not fall back on the tree it was built from.
+    if (!program.empty() && isWithin(program, VERDIMET_BINARY_DIR))
+        candidates.push_back(VERDIMET_SOURCE_DIR);
+#endif
+    std::vector<std::string> folders;
+    for (const fs::path& folder : candidates)
+        folders.push_back(folder.lexically_normal().string());
+    return folders;
 }
 
 std::string userDataFolder() {

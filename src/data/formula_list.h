@@ -72,10 +72,15 @@ class TFormulaList : public virtual ko::TBase {
     std::string unknownFile_;
 };
 
+// The folders a configuration is looked for in, in this order: the user's own (userDataFolder,
+// so that an edited catalogue survives an upgrade of the program), the program's folder, the
+// "../share/verdimet" beside it (an installed program), and, only while the program runs from
+// its build tree, the source tree it was built from.
+std::vector<std::string> configFolderCandidates();
+
 // The folder holding "config/protocols.xml" and "protocols/": the one given when it is not
-// empty (raises when it holds no catalogue), else the first of the program's own folder, its
-// "../share/verdimet" and the source tree the program was built from that holds one; empty
-// when none does (every protocol is then unknown).
+// empty (raises when it holds no catalogue), else the first of configFolderCandidates that holds
+// one; empty when none does (every protocol is then unknown).
 std::string findConfigFolder(const std::string& given);
 
 // "<folder>/config/protocols.xml"

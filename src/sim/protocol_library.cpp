@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "foundation/fileinfo.h"
+#include "data/formula_list.h"
 #include "foundation/log.h"
 
 namespace verdimet::sim {
@@ -65,17 +65,13 @@ std::string findConfigFolder(const std::string& given) {
             ko::raiseError("%s holds no protocols/*.pbin programs", given.c_str());
         return given;
     }
-    const fs::path program = ko::programDirectory();
-    std::vector<fs::path> candidates;
-    if (!program.empty()) candidates = {program, program / ".." / "share" / "verdimet"};
-#ifdef VERDIMET_SOURCE_DIR
-    candidates.push_back(VERDIMET_SOURCE_DIR);
-#endif
-    for (const auto& folder : candidates)
-        if (!folder.empty() && holdsPrograms(folder)) return folder.lexically_normal().string();
-    ko::raiseError(
-        "no protocols/*.pbin programs found beside the program; name the folder "
-        "that holds protocols/ with --config DIR");
+    // The programs the desktop program recognises measurements by: the same folder.
+    const std::string folder = verdimet::findConfigFolder("");
+    if (folder.empty() || !holdsPrograms(folder))
+        ko::raiseError(
+            "no protocols/*.pbin programs found beside the program; name the folder "
+            "that holds protocols/ with --config DIR");
+    return folder;
 }
 
 }  // namespace verdimet::sim

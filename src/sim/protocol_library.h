@@ -25,9 +25,9 @@ class TProtocolLibrary {
     std::vector<TProtocol> protocols_;
 };
 
-// The folder holding "protocols/": the one given, else the program's own folder, its
-// "../share/verdimet", and last the source tree the program was built from. Raises with a
-// line that says to use --config when none holds any program.
+// The folder holding "protocols/": the one given, else the configuration folder the desktop
+// program and verdimet-cli use (verdimet::findConfigFolder). Raises with a line that says to
+// use --config when it holds no program.
 std::string findConfigFolder(const std::string& given);
 
 }  // namespace verdimet::sim

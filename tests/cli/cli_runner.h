@@ -24,9 +24,9 @@ constexpr const char* kCliStdout = "cli-stdout.txt";
 // GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's.
 // Standard output goes to `outPath`; only the default file is read back into `out` (another
 // path, such as /dev/full, is there to make writing fail).
-inline CliRun runCli(const std::vector<std::string>& args,
-                     const std::string& outPath = kCliStdout) {
-    std::vector<std::string> words{VERDIMET_CLI_PATH};
+inline CliRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& outPath = kCliStdout) {
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -58,6 +58,12 @@ inline CliRun runCli(const std::vector<std::string>& args,
     if (outPath == kCliStdout) run.out = readFile(outPath);
     run.err = readFile("cli-stderr.txt");
     return run;
+}
+
+// The built verdimet-cli.
+inline CliRun runCli(const std::vector<std::string>& args,
+                     const std::string& outPath = kCliStdout) {
+    return runProgram(VERDIMET_CLI_PATH, args, outPath);
 }
 
 }  // namespace testing_support

@@ -453,15 +453,47 @@ TEST_F(CliTest, AttachGpsPlacesValuesOnGpxAndNmeaTracks) {
 }
 
 // The sample the README runs decodes with the shipped configuration.
-TEST_F(CliTest, TheShippedSampleDecodes) {
-    const CliRun run = runCli(
-        {"decode", "--image", std::string(VERDIMET_SOURCE_DIR) + "/samples/sample.img", "--json"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const Json out = Json::parse(run.out);
-    int computed = 0;
-    for (const Json& value : out["values"])
-        if (value.contains("results") && !value["results"].empty()) ++computed;
-    EXPECT_GT(computed, 0);
+// The shipped sample decoded by the program where it may lie: in its build tree (the
+// configuration beside the sources), installed (in ../share/verdimet), installed with a user's
+// own configuration (which comes first), and copied alone (none: nothing is computed).
+TEST_F(CliTest, TheShippedSampleDecodesWithTheConfigurationFoundBesideTheProgram) {
+    namespace fs = std::filesystem;
+    const fs::path source = VERDIMET_SOURCE_DIR;
+    fs::create_directories("usr/bin");
+    fs::create_directories("alone");
+    fs::create_directories("usr/share/verdimet");
+    fs::copy_file(VERDIMET_CLI_PATH, "usr/bin/verdimet-cli");
+    fs::copy_file(VERDIMET_CLI_PATH, "alone/verdimet-cli");
+    for (const char* folder : {"config", "protocols"})
+        fs::copy(source / folder, fs::path("usr/share/verdimet") / folder,
+                 fs::copy_options::recursive);
+    fs::create_directories("user/verdimet/config");
+    writeFile("user/verdimet/config/protocols.xml", "<PROTOCOLS/>");  // knows no protocol
+
+    struct Case {
+        const char* where;
+        std::string program;
+        std::string userData;  // XDG_DATA_HOME
+        bool computed;
+    };
+    const Case cases[] = {
+        {"build tree", VERDIMET_CLI_PATH, dir.file("nobody"), true},
+        {"installed", dir.file("usr/bin/verdimet-cli"), dir.file("nobody"), true},
+        {"installed, user's own", dir.file("usr/bin/verdimet-cli"), dir.file("user"), false},
+        {"alone", dir.file("alone/verdimet-cli"), dir.file("nobody"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        testing_support::ScopedEnvironment userData("XDG_DATA_HOME", c.userData.c_str());
+        const CliRun run = testing_support::runProgram(
+            c.program, {"decode", "--image", (source / "samples/sample.img").string(), "--json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json out = Json::parse(run.out);
+        int computed = 0;
+        for (const Json& value : out["values"])
+            if (value.contains("results") && !value["results"].empty()) ++computed;
+        EXPECT_EQ(computed > 0, c.computed) << computed;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "formula_test_support.h"
+#include "foundation/fileinfo.h"
 #include "numerix/numcmd.h"
 #include "support/test_support.h"
 
@@ -15,6 +16,7 @@ using testing_support::Bytes;
 using testing_support::errorText;
 using testing_support::readBytes;
 using testing_support::readFile;
+using testing_support::ScopedEnvironment;
 using testing_support::writeFile;
 
 namespace verdimet {
@@ -36,28 +38,6 @@ std::unique_ptr<TMeasureValue> value(const Bytes& bytes,
     if (previous) return std::make_unique<TMeasureValue>(program(bytes), std::move(previous));
     return std::make_unique<TMeasureValue>(0, program(bytes));
 }
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A configuration folder of its own in a fresh temporary folder: config/protocols.xml and
 // the files of protocols/.
@@ -276,9 +256,24 @@ TEST(FormulaListInstanceTest, TheLastListMadeIsTheInstanceAndOneIsMadeWhenNoneIs
 }
 
 TEST(ConfigurationFolderTest, GivenProgramAndSourceFoldersAndTheUserDataFolder) {
+    testing_support::TempDir user;
+    ScopedEnvironment xdg("XDG_DATA_HOME", user.path().c_str());
     EXPECT_EQ(findConfigFolder(VERDIMET_SOURCE_DIR), VERDIMET_SOURCE_DIR);
     // The tests run from the build tree, which holds no catalogue: the source tree's is used.
-    EXPECT_EQ(findConfigFolder(""), fs::path(VERDIMET_SOURCE_DIR).lexically_normal().string());
+    const std::string source = fs::path(VERDIMET_SOURCE_DIR).lexically_normal().string();
+    EXPECT_EQ(findConfigFolder(""), source);
+    // The user's own folder comes first, then the program's, the shared folder beside it, and
+    // the source tree of a program in its build tree.
+    const std::string program = ko::programDirectory();
+    const std::vector<std::string> order = {
+        user.file("verdimet"), program,
+        (fs::path(program).parent_path() / "share" / "verdimet").string(), source};
+    EXPECT_EQ(configFolderCandidates(), order);
+    fs::create_directories(user.file("verdimet/config"));
+    writeFile(user.file("verdimet/config/protocols.xml"), "<PROTOCOLS/>");
+    EXPECT_EQ(findConfigFolder(""), user.file("verdimet"));
+    fs::remove(user.file("verdimet/config/protocols.xml"));
+
     testing_support::TempDir empty;
     EXPECT_EQ(errorText([&] { findConfigFolder(empty.path().string()); }),
               "findConfigFolder -> '" + empty.path().string() +
