@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   xvfb xauth fonts-dejavu-core
   locales
+  dpkg-dev fakeroot file desktop-file-utils lintian
 )
 
 # The desktop program's tests also run under a German desktop language (decimal comma).

@@ -4,7 +4,8 @@
 #   2. pictures of the desktop program's windows under Xvfb, kept in build/screenshots/,
 #   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the thread tests under ThreadSanitizer,
-#   5. every fuzz target for a few seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
+#   5. the Debian package built from the normal build, unpacked and run, and checked by lintian,
+#   6. every fuzz target for a few seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -40,6 +41,9 @@ build_and_test build-asan -L core -- -DCMAKE_BUILD_TYPE=Debug -DVERDIMET_SANITIZ
 echo "== thread tests under ThreadSanitizer"
 build_and_test build-tsan -L threads -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDIMET_SANITIZE=thread \
   -DVERDIMET_CORE_ONLY=ON -- test_threads
+
+echo "== Debian package"
+bash scripts/check-package.sh build
 
 echo "== fuzz targets, 10 s each"
 bash scripts/fuzz.sh 10
