@@ -85,13 +85,15 @@ int runIdentify(const InstrumentOptions& options) {
 }
 
 int runDownload(const DownloadOptions& options) {
-    TInstrumentSession session(options.port);
+    TGeneralSettings settings;  // what the options ask for, not what the desktop program keeps
+    settings.memoryErase = options.erase;
+    settings.onlyNew = options.newOnly;
+    TInstrumentSession session(options.port, settings);
     session.connect();
     TDevice& device = session.device();
     refuseBootLoader(device, "download");
     if (const TResult check = device.instrument()->checkDownload(); !check.ok())
         ko::raiseError("download -> %s", check.text().c_str());
-    if (options.erase) settingsInForce().memoryErase = true;
 
     TProgressBar bar("Download data");
     int measurements = 0;
@@ -107,19 +109,36 @@ int runDownload(const DownloadOptions& options) {
         measurements = countMeasurements(*current);
     });
     bar.finish();
+    if (!run.archived.empty())
+        std::printf("the image as read is kept in %s\n", run.archived.c_str());
+    else if (!run.archiveError.empty())
+        std::fprintf(stderr,
+                     "verdimet-cli: warning: the image could not be kept in the download "
+                     "archive (%s)\n",
+                     run.archiveError.c_str());
     if (!run.download.ok()) {
         const char* kept = run.download.failure == TFailure::notKept
                                ? "the measurements are still in the instrument, nothing was erased"
                                : "nothing was erased";
         ko::raiseError("download -> %s; %s", run.download.text().c_str(), kept);
     }
-    std::printf("saved %d bytes (%d measurements) to %s\n", run.download.record->length(),
-                measurements, options.output.c_str());
+    if (run.onlyNew) std::printf("%s\n", newPartText(run.newPart).c_str());
+    if (run.newPart.outcome == TNewPart::nothingNew)
+        std::printf("nothing saved to %s\n", options.output.c_str());
+    else
+        std::printf("saved %d bytes (%d measurements) to %s\n", run.download.record->length(),
+                    measurements, options.output.c_str());
+    if (run.eraseWithheld)
+        ko::raiseError(
+            "download -> the instrument's memory was not erased: the image could not be kept in "
+            "the download archive (%s); erase it with verdimet-cli erase once the measurements "
+            "are safe",
+            run.archiveError.c_str());
     if (run.eraseTried && !run.erase.ok())
         ko::raiseError(
-            "download -> '%s' is saved, but the instrument's memory was not erased (%s); erase "
-            "it with verdimet-cli erase",
-            options.output.c_str(), run.erase.text().c_str());
+            "download -> the measurements are saved, but the instrument's memory was not erased "
+            "(%s); erase it with verdimet-cli erase",
+            run.erase.text().c_str());
     if (run.eraseTried) std::printf("the instrument's memory was erased\n");
     return 0;
 }

@@ -14,7 +14,8 @@ struct InstrumentOptions {
 struct DownloadOptions {
     std::string port;
     std::string output;
-    bool erase = false;  // erase the instrument's memory once the record is saved
+    bool erase = false;    // erase the instrument's memory once the record is saved
+    bool newOnly = false;  // save only what an earlier download did not bring
 };
 
 struct FirmwareOptions {

@@ -11,12 +11,12 @@
 
 namespace verdimet::cli {
 
-TInstrumentSession::TInstrumentSession(const std::string& port) {
+TInstrumentSession::TInstrumentSession(const std::string& port, const TGeneralSettings& settings) {
     ko::initSynchronize();
     ko::initThreads();
     ko::setWakeUpHook([this] { wake_.set(); });
     if (!port.empty()) ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", port);
-    device_ = std::make_unique<TDevice>();
+    device_ = std::make_unique<TDevice>(settings);
     device_->onStateChange = [this](int32_t state) {
         if (state == asSearching) reportAttempt();
     };

@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
     downloadCommand->add_option("-o", download.output, "Data file to write")->required();
     downloadCommand->add_flag("--erase", download.erase,
                               "Erase the instrument's memory once the file is saved");
+    downloadCommand->add_flag(
+        "--new-only", download.newOnly,
+        "Save only the measurements made since an earlier download (from the download archive)");
     InstrumentOptions erase;
     CLI::App* eraseCommand = app.add_subcommand("erase", "Erase the instrument's memory");
     eraseCommand->add_option("--port", erase.port, "Port tried first");

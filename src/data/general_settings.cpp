@@ -11,6 +11,7 @@ const std::string kConfig = ko::kSettingsKey;
 
 void TGeneralSettings::read(const ko::TSettingsStore& store) {
     memoryErase = store.readBool(kGeneral, "AfterDownload", "MemoryErase", false);
+    onlyNew = store.readBool(kGeneral, "AfterDownload", "OnlyNew", false);
     speedUp = store.readBool(kGeneral, "CommSpeed", "SpeedUp", false);
     inverted = store.readBool(kGeneral, "Data", "Inverted", false);
     addToOpened = store.readBool(kGeneral, "Data", "AddToOpened", true);
@@ -21,6 +22,7 @@ void TGeneralSettings::read(const ko::TSettingsStore& store) {
 
 void TGeneralSettings::write(ko::TSettingsStore& store) const {
     store.writeBool(kGeneral, "AfterDownload", "MemoryErase", memoryErase);
+    store.writeBool(kGeneral, "AfterDownload", "OnlyNew", onlyNew);
     store.writeBool(kGeneral, "CommSpeed", "SpeedUp", speedUp);
     store.writeBool(kGeneral, "Data", "Inverted", inverted);
     store.writeBool(kGeneral, "Data", "AddToOpened", addToOpened);

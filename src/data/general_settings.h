@@ -19,6 +19,8 @@ class TGeneralSettings {
     void write(ko::TSettingsStore& store) const;
 
     bool isMemoryErase() const { return memoryErase; }
+    // "Only new measurements": a download keeps only what an earlier one did not bring.
+    bool isOnlyNew() const { return onlyNew; }
     bool isSpeedUp() const { return speedUp; }
     bool isInverted() const { return inverted; }
     bool isAddToOpened() const { return addToOpened; }
@@ -30,6 +32,7 @@ class TGeneralSettings {
     void setTimeOut(int seconds);
 
     bool memoryErase = false;
+    bool onlyNew = false;  // stored as "AfterDownload", "OnlyNew"
     bool speedUp = false;
     bool inverted = false;
     bool addToOpened = true;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "data/records.h"
 #include "device/verdimet.h"
 #include "foundation/log.h"
 #include "foundation/synchronize.h"
@@ -60,7 +61,8 @@ TResult& outcomeOf(TDownloadRun& run) {
 
 }  // namespace
 
-TDevice::TDevice(const TGeneralSettings& settings) : settings_(settings) {
+TDevice::TDevice(const TGeneralSettings& settings, std::string archiveFolder)
+    : settings_(settings), archive_(std::move(archiveFolder)) {
     channel_.setSerial(&serial_);
     channel_.setDeviceFactory(
         [](TSerial* port, const std::string& ident, const std::string& version) {
@@ -150,7 +152,8 @@ TDownloadRun TDevice::takeDownload(const TProgress& progress, const TKeepRecord&
         cancelPending_ = false;
     }
     if (!run.download.ok()) return run;
-    if (keep) {
+    archiveDownload(*device, run);
+    if (keep && run.newPart.outcome != TNewPart::nothingNew) {
         try {
             onUiThread([&] { keep(*run.download.record); });
         } catch (const std::exception& e) {
@@ -160,12 +163,47 @@ TDownloadRun TDevice::takeDownload(const TProgress& progress, const TKeepRecord&
             return run;
         }
     }
-    // Only now that the record is in the user's hands may the instrument forget it.
+    // Only now that the record is in the user's hands, and its image in the archive, may the
+    // instrument forget it.
     if (settings_.isMemoryErase() && device->supports(cfErase)) {
+        run.eraseWithheld = run.archived.empty();
+        if (run.eraseWithheld) {
+            ko::logMessage("TDevice::download -> not erased: the image is in no archive\n");
+            return run;
+        }
         run.eraseTried = true;
         run.erase = device->eraseMemory();
     }
     return run;
+}
+
+void TDevice::archiveDownload(TVmDevice& device, TDownloadRun& run) {
+    TVmData& record = *run.download.record;
+    const int format = imageFormat(device.version());
+    try {
+        run.archived = archive_.keep(record.bytes(), device.ident(), format);
+        ko::logMessage("download kept in %s\n", run.archived.c_str());
+    } catch (const std::exception& e) {
+        run.archiveError = e.what();
+        ko::logMessage("TDevice::download -> the image was not archived: %s\n", e.what());
+    }
+    if (!settings_.isOnlyNew()) return;
+    run.onlyNew = true;
+    try {
+        run.newPart = newMeasurements(record.bytes(), archive_, run.archived);
+    } catch (const std::exception& e) {
+        // The archive cannot be read: everything counts as new.
+        ko::logMessage("TDevice::download -> earlier downloads not compared: %s\n", e.what());
+        return;
+    }
+    ko::logMessage("%s\n", newPartText(run.newPart).c_str());
+    if (run.newPart.outcome == TNewPart::newOnly) {
+        auto* withTable = dynamic_cast<TVerdimetRecord12*>(&record);
+        run.download.record = createRecordForFormat(format, std::move(run.newPart.image),
+                                                    withTable ? &withTable->nTable : nullptr);
+        run.download.record->setModified(true);
+    }
+    run.newPart.image.clear();
 }
 
 void TDevice::cancel() {

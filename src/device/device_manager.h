@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "data/download_archive.h"
 #include "data/general_settings.h"
 #include "device/serial.h"
 #include "device/serial_device.h"
@@ -41,15 +42,27 @@ using TKeepRecord = std::function<void(TVmData& record)>;
 // What the Download command did.
 struct TDownloadRun {
     TDownloadResult download;  // the record, or why there is none, or why it was not taken
-    bool eraseTried = false;   // "Memory Erase" was on and the instrument could erase
-    TResult erase;             // the erase's outcome, when tried
+    // The raw image as read, kept in the download archive before anything else happened to it:
+    // its file, or "" and why it could not be kept (then nothing is erased).
+    std::string archived;
+    std::string archiveError;
+    // "Only new measurements" was on: what the download brought beyond an earlier one (without
+    // its bytes). The record holds only the new measurements (newOnly) or all of them; with
+    // nothingNew no record is handed to keep.
+    bool onlyNew = false;
+    TNewPart newPart;
+    bool eraseTried = false;     // "Memory Erase" was on and the instrument could erase
+    bool eraseWithheld = false;  // "Memory Erase" was on, but the image is in no archive
+    TResult erase;               // the erase's outcome, when tried
 };
 
 class TDevice {
   public:
     // Makes the port and the channel; known instruments become TVerdimet objects. No search
-    // starts. The settings give "Memory Erase" when a download ends.
-    explicit TDevice(const TGeneralSettings& settings = settingsInForce());
+    // starts. The settings give "Memory Erase" and "Only new measurements" when a download
+    // ends; every downloaded image is kept in the archive folder.
+    explicit TDevice(const TGeneralSettings& settings = settingsInForce(),
+                     std::string archiveFolder = defaultDownloadFolder());
     ~TDevice();
     TDevice(const TDevice&) = delete;
     TDevice& operator=(const TDevice&) = delete;
@@ -79,9 +92,11 @@ class TDevice {
     std::string instrumentVersion() const { return instrument()->version(); }
     bool isBootMode() const { return instrument()->isBoot(); }
 
-    // Downloads the instrument's memory. keep takes the record on the UI thread; when it
-    // returns normally and "Memory Erase" is on, the instrument's memory is erased. An error of
-    // keep ends the download as notKept, and nothing is erased.
+    // Downloads the instrument's memory and keeps the image in the archive at once. keep takes
+    // the record (with "Only new measurements", only what is new) on the UI thread; when it
+    // returns normally and "Memory Erase" is on, the instrument's memory is erased, but only
+    // when the image is in the archive. An error of keep ends the download as notKept, and
+    // nothing is erased.
     TDownloadRun download(const TProgress& progress, const TKeepRecord& keep = {});
     TResult programFirmware(const TProgress& progress, const std::string& path);
     TResult erase();
@@ -118,6 +133,7 @@ class TDevice {
 
     TSerial& serial() { return serial_; }
     TSerialDevice& channel() { return channel_; }
+    const TDownloadArchive& archive() const { return archive_; }
 
   private:
     void handleChannelState(int32_t state);
@@ -125,6 +141,9 @@ class TDevice {
     void forgetCancel();
     // The download with its keep and erase, without the states.
     TDownloadRun takeDownload(const TProgress& progress, const TKeepRecord& keep);
+    // The archive's copy of the downloaded image, and with "Only new measurements" the record
+    // cut to what is new.
+    void archiveDownload(TVmDevice& device, TDownloadRun& run);
     // runDownload without forgetting a cancel.
     TDownloadRun downloadCommand(const TProgress& progress, const TKeepRecord& keep);
     // Runs the command on a new worker, then done with its outcome on the UI thread.
@@ -132,6 +151,7 @@ class TDevice {
     bool startCommand(std::function<Result()> command, std::function<void(const Result&)> done);
 
     const TGeneralSettings& settings_;
+    const TDownloadArchive archive_;
     TSerial serial_;
     TSerialDevice channel_;
     int32_t state_ = asReady;

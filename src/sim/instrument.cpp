@@ -401,20 +401,34 @@ void TInstrument::startProtocol(const std::string& payload, int64_t nowMs) {
     busyUntilMs_ = nowMs + std::clamp<int64_t>(runMs, 1, kMaxBusyMs);
 }
 
+// The instrument's clock at now + seconds, as its time stamps carry it.
+TPackedTime TInstrument::clockStamp(int64_t seconds) const {
+    const std::time_t now = std::time(nullptr) + clockOffset_ + seconds;
+    std::tm local{};
+    localtime_r(&now, &local);
+    return packTime(TTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+void TInstrument::store(const TProtocol& protocol, TPackedTime stamp) {
+    TBytes run;
+    generator_.appendProtocolRun(run, protocol, stamp);
+    if (config_.memory.size() + run.size() <= size_t(memorySize()))
+        config_.memory.insert(config_.memory.end(), run.begin(), run.end());
+}
+
 void TInstrument::tick(int64_t nowMs) {
     if (busyUntilMs_ < 0 || nowMs < busyUntilMs_) return;
     busyUntilMs_ = -1;
-    const std::time_t now = std::time(nullptr) + clockOffset_;
-    std::tm local{};
-    localtime_r(&now, &local);
-    const TPackedTime stamp =
-        packTime(TTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                             local.tm_min, local.tm_sec});
-    TBytes run;
-    generator_.appendProtocolRun(run, *running_, stamp);
-    if (config_.memory.size() + run.size() <= size_t(memorySize()))
-        config_.memory.insert(config_.memory.end(), run.begin(), run.end());
+    store(*running_, clockStamp(0));
     running_ = nullptr;
+}
+
+size_t TInstrument::grow(int count) {
+    if (config_.protocols.empty()) return config_.memory.size();
+    for (int i = 0; i < count; ++i)
+        store(config_.protocols[size_t(i) % config_.protocols.size()], clockStamp(i * 60));
+    return config_.memory.size();
 }
 
 void TInstrument::writePage(TBytes& reply) {

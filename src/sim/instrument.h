@@ -61,6 +61,10 @@ class TInstrument {
     void tick(int64_t nowMs);
     // When tick next has something to do, or -1.
     int64_t nextEventMs() const { return busyUntilMs_; }
+    // Measures `count` more times, as a user in the field would between two downloads: protocol
+    // runs stamped by the instrument's clock, appended while the memory has room. Returns the
+    // memory in use.
+    size_t grow(int count);
     // A restart asked for by "RB" or "RN" (cleared by the call). The line goes down and comes
     // back; the instrument forgets any half-received command.
     Restart takeRestart();
@@ -88,6 +92,9 @@ class TInstrument {
     void setClock(const std::string& digits);
     void startProtocol(const std::string& payload, int64_t nowMs);
     void writePage(TBytes& reply);
+    TPackedTime clockStamp(int64_t seconds) const;
+    // Appends a run of the protocol, when the memory has room for it.
+    void store(const TProtocol& protocol, TPackedTime stamp);
     void finishProgramming(TBytes& reply);
     void record(const std::string& command) const;
 

@@ -97,6 +97,18 @@ int main(int argc, char** argv) {
             };
         }
         verdimet::sim::TInstrument instrument(std::move(config));
+        // "grow N" on standard input: N more measurements, answered with the memory in use.
+        line.onInputLine = [&instrument](const std::string& command) {
+            int count = 0;
+            char end = 0;
+            if (std::sscanf(command.c_str(), "grow %d%c", &count, &end) == 1 && count > 0 &&
+                count <= kMaxGenerate) {
+                std::printf("memory: %zu bytes\n", instrument.grow(count));
+            } else {
+                std::printf("unknown command: %s\n", command.c_str());
+            }
+            std::fflush(stdout);
+        };
         verdimet::sim::TPtyLine port(instrument, line);
         std::printf("port: %s\n", port.open().c_str());
         std::fflush(stdout);

@@ -171,11 +171,26 @@ bool TPtyLine::restart(int stopFd) {
     closeTerminal();
     // The line is down while the instrument restarts; the host's reopen fails meanwhile.
     pollfd stop{stopFd, POLLIN, 0};
-    if (poll(&stop, 1, options_.restartMs) > 0) {
-        char byte;
-        if (::read(stopFd, &byte, 1) <= 0) return false;
-    }
+    if (poll(&stop, 1, options_.restartMs) > 0 && !readInput(stopFd)) return false;
     makeTerminal();
+    return true;
+}
+
+bool TPtyLine::readInput(int stopFd) {
+    // A line longer than this is no command: it is cut.
+    constexpr size_t kMaxLine = 256;
+    char buffer[256];
+    const ssize_t n = ::read(stopFd, buffer, sizeof buffer);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\n') {
+            if (inputLine_.size() < kMaxLine) inputLine_ += buffer[i];
+            continue;
+        }
+        if (options_.onInputLine) options_.onInputLine(inputLine_);
+        inputLine_.clear();
+    }
     return true;
 }
 
@@ -207,11 +222,7 @@ void TPtyLine::serve(int stopFd) {
             if (errno == EINTR) continue;
             ko::raiseError("the simulator's wait failed: %s", std::strerror(errno));
         }
-        if (fds[1].revents) {
-            char buffer[256];
-            const ssize_t n = ::read(stopFd, buffer, sizeof buffer);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
-        }
+        if (fds[1].revents && !readInput(stopFd)) return;
         if (fds[0].revents & POLLIN) receive(Clock::now());
     }
 }

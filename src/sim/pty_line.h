@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "sim/image_writer.h"
@@ -15,6 +16,8 @@ struct TLineOptions {
     int baud = 0;         // the instrument's line rate; 0 answers at any rate
     bool pace = false;    // send no faster than the line rate
     int restartMs = 400;  // how long the line is down while the instrument restarts
+    // Told every line that arrives on the stop descriptor (standard input) while serving.
+    std::function<void(const std::string& line)> onInputLine;
 };
 
 class TPtyLine {
@@ -41,6 +44,8 @@ class TPtyLine {
     // Milliseconds until something is due (the next paced byte, the instrument's timer).
     int dueInMs(Clock::time_point now) const;
     bool restart(int stopFd);
+    // Reads what the stop descriptor holds; false at its end.
+    bool readInput(int stopFd);
 
     TInstrument& instrument_;
     TLineOptions options_;
@@ -49,6 +54,7 @@ class TPtyLine {
     int slave_ = -1;  // held open so the line stays up between hosts
     TBytes output_;
     size_t sent_ = 0;
+    std::string inputLine_;  // standard input up to its next line feed
     Clock::time_point nextByte_;
     Clock::time_point start_ = Clock::now();
 };

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ struct CliRun {
 
 constexpr const char* kCliStdout = "cli-stdout.txt";
 
-// GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's.
-// Standard output goes to `outPath`; only the default file is read back into `out` (another
-// path, such as /dev/full, is there to make writing fail).
+// GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's. Its
+// user data (the download archive) goes to "xdg-data" in the current folder, never to the
+// user's own; `environment` ("NAME=value") overrides either. Standard output goes to `outPath`;
+// only the default file is read back into `out` (another path, such as /dev/full, is there to
+// make writing fail).
 inline CliRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& outPath = kCliStdout) {
+                         const std::string& outPath = kCliStdout,
+                         const std::vector<std::string>& environment = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -33,9 +37,18 @@ inline CliRun runProgram(const std::string& program, const std::vector<std::stri
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> variables{"TZ=UTC"};
+    std::vector<std::string> variables = environment;
+    // Each name once: what is given first wins.
+    auto add = [&](const std::string& variable) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        for (const std::string& v : variables)
+            if (v.rfind(name, 0) == 0) return;
+        variables.push_back(variable);
+    };
+    add("TZ=UTC");
+    add("XDG_DATA_HOME=" + (std::filesystem::current_path() / "xdg-data").string());
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TZ=", 0) != 0) variables.push_back(*e);
+        add(*e);
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -61,9 +74,9 @@ inline CliRun runProgram(const std::string& program, const std::vector<std::stri
 }
 
 // The built verdimet-cli.
-inline CliRun runCli(const std::vector<std::string>& args,
-                     const std::string& outPath = kCliStdout) {
-    return runProgram(VERDIMET_CLI_PATH, args, outPath);
+inline CliRun runCli(const std::vector<std::string>& args, const std::string& outPath = kCliStdout,
+                     const std::vector<std::string>& environment = {}) {
+    return runProgram(VERDIMET_CLI_PATH, args, outPath, environment);
 }
 
 }  // namespace testing_support

@@ -522,9 +522,9 @@ TEST_F(CliTest, TheShippedSampleDecodesWithTheConfigurationFoundBesideTheProgram
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        testing_support::ScopedEnvironment userData("XDG_DATA_HOME", c.userData.c_str());
         const CliRun run = testing_support::runProgram(
-            c.program, {"decode", "--image", (source / "samples/sample.img").string(), "--json"});
+            c.program, {"decode", "--image", (source / "samples/sample.img").string(), "--json"},
+            testing_support::kCliStdout, {"XDG_DATA_HOME=" + c.userData});
         ASSERT_EQ(run.status, 0) << run.err;
         const Json out = Json::parse(run.out);
         int computed = 0;

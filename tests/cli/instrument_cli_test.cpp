@@ -2,6 +2,7 @@
 // instrument on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -86,6 +87,84 @@ TEST_F(InstrumentCliTest, DownloadSavesTheCurrentRecordVersionAndErasesOnlyWhenA
     EXPECT_EQ(run.err.substr(run.err.rfind("verdimet-cli: ")),
               "verdimet-cli: download -> the instrument's memory is empty: nothing to download\n");
     EXPECT_FALSE(std::filesystem::exists("empty.dat"));
+}
+
+// The files of the download archive.
+std::vector<std::string> archived(const TempDir& dir) {
+    std::vector<std::string> files;
+    std::error_code none;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir.file("xdg-data/verdimet/downloads"), none))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(InstrumentCliTest, EveryImageIsArchivedAndNewOnlyTakesWhatWasMeasuredSince) {
+    startSim({});
+    CliRun run = cli("download", {"-o", "first.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(archived(dir).size(), 1u);
+    const std::string first = archived(dir)[0];
+    EXPECT_EQ(readBytes(first), image());
+    EXPECT_NE(run.out.find("the image as read is kept in " + first + "\n"), std::string::npos)
+        << run.out;
+
+    // Three more measurements in the field, then only they are taken.
+    const std::string grown = sim->command("grow 3");
+    ASSERT_EQ(grown.rfind("memory: ", 0), 0u) << grown;
+    run = cli("download", {"-o", "new.dat", "--new-only"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> files = archived(dir);
+    ASSERT_EQ(files.size(), 2u);
+    files.erase(std::find(files.begin(), files.end(), first));
+    const Bytes whole = readBytes(files[0]);
+    ASSERT_GT(whole.size(), image().size());
+    EXPECT_EQ(Bytes(whole.begin(), whole.begin() + Bytes::difference_type(image().size())),
+              image());
+    EXPECT_NE(run.out.find("4 measurements were downloaded before (" +
+                           std::filesystem::path(first).filename().string() +
+                           "); only the new ones are taken\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(3 measurements) to new.dat"), std::string::npos) << run.out;
+    auto record = readRecord14("new.dat");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->bytes(),
+              Bytes(whole.begin() + Bytes::difference_type(image().size()), whole.end()));
+    EXPECT_EQ(record->descriptionCount(), 3);
+
+    // Nothing new: nothing saved, and the instrument still holds everything.
+    run = cli("download", {"-o", "none.dat", "--new-only"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Nothing new: all 7 measurements were downloaded before"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists("none.dat"));
+
+    // Erased and measured anew: no earlier image is its start, nothing is dropped.
+    ASSERT_EQ(cli("erase").status, 0);
+    ASSERT_EQ(sim->command("grow 2").rfind("memory: ", 0), 0u);
+    run = cli("download", {"-o", "refilled.dat", "--new-only"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("No earlier download is the start of this one"), std::string::npos);
+    EXPECT_NE(run.out.find("(2 measurements) to refilled.dat"), std::string::npos) << run.out;
+    EXPECT_EQ(archived(dir).size(), 4u);
+}
+
+TEST_F(InstrumentCliTest, WithoutTheArchiveNothingIsErased) {
+    startSim({});
+    writeFile("blocker", "a file where the archive's folder would be");
+    const CliRun run =
+        runCli({"download", "--port", sim->port(), "-o", "out.dat", "--erase"},
+               testing_support::kCliStdout, {"XDG_DATA_HOME=" + dir.file("blocker")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("warning: the image could not be kept in the download archive"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("the instrument's memory was not erased"), std::string::npos) << run.err;
+    EXPECT_EQ(readRecord14("out.dat")->bytes(), image());  // saved all the same
+    EXPECT_FALSE(sent("ME"));
 }
 
 TEST_F(InstrumentCliTest, NothingIsErasedThatWasNotSaved) {

@@ -251,11 +251,12 @@ TEST(GeneralSettingsTest, DefaultsStoredValuesAndTheTimeOutRange) {
     settings.read(store);
     EXPECT_TRUE(settings.isAddToOpened());
     EXPECT_FALSE(settings.isMemoryErase() || settings.isInverted() || settings.isSingleGraph() ||
-                 settings.isGpsVisible() || settings.isSpeedUp());
+                 settings.isGpsVisible() || settings.isSpeedUp() || settings.isOnlyNew());
     EXPECT_EQ(settings.timeOut(), 1);
 
     settings.inverted = true;
     settings.addToOpened = false;
+    settings.onlyNew = true;
     settings.setTimeOut(35);
     EXPECT_EQ(settings.timeOut(), 20);
     settings.write(store);
@@ -263,6 +264,8 @@ TEST(GeneralSettingsTest, DefaultsStoredValuesAndTheTimeOutRange) {
     again.read(store);
     EXPECT_TRUE(again.isInverted());
     EXPECT_FALSE(again.isAddToOpened());
+    EXPECT_TRUE(again.isOnlyNew());
+    EXPECT_TRUE(store.readBool(ko::kGeneralSettingsKey, "AfterDownload", "OnlyNew", false));
     EXPECT_EQ(again.timeOut(), 20);
 
     store.writeInteger(ko::kSettingsKey, "Config", "TimeOut", -4);

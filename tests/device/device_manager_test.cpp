@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,7 +22,7 @@ class DeviceManagerTest : public InstrumentTest {
   protected:
     void SetUp() override {
         InstrumentTest::SetUp();
-        device = std::make_unique<TDevice>(settings);
+        device = std::make_unique<TDevice>(settings, dir.file("downloads"));
         device->serial().timing() = instrumentTiming();
         device->channel().setPortLister([] { return std::vector<std::string>{}; });
         device->onStateChange = [this](int32_t state) { states.push_back(state); };
@@ -44,6 +45,15 @@ class DeviceManagerTest : public InstrumentTest {
     bool pollRuns() {
         const size_t before = states.size();
         return pumpUntil([&] { return states.size() > before; }, 5000) && states.back() == asReady;
+    }
+    // The images in the download archive.
+    std::vector<Bytes> archived() {
+        std::vector<Bytes> images;
+        std::error_code none;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(device->archive().folder(), none))
+            images.push_back(readBytes(entry.path().string()));
+        return images;
     }
     int sentCount(const std::string& command) {
         const auto sent = commandsOn(device->serial());
@@ -141,6 +151,7 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
         std::vector<int> progress;
         std::vector<int32_t> statesDuring;
         int kept = 0;
+        const size_t archivedBefore = archived().size();
         std::optional<TDownloadRun> run;
         // The desktop program's way: on the device manager's worker, this thread serving its
         // loop; keep is where the document is made, on this thread.
@@ -153,6 +164,10 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
             [&](TVmData& record) {
                 EXPECT_TRUE(ko::isUiThread());
                 EXPECT_EQ(record.length(), used);
+                // The image is in the archive before anything else happens to it.
+                const auto images = archived();
+                EXPECT_EQ(images.size(), archivedBefore + 1);
+                EXPECT_NE(std::find(images.begin(), images.end(), record.bytes()), images.end());
                 ++kept;
                 if (c.keepFails) ko::raiseError("cannot save");
             },
@@ -170,6 +185,7 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
             EXPECT_EQ(run->download.text(),
                       "the downloaded measurements could not be taken: cannot save");
         }
+        EXPECT_EQ(run->archived.empty(), c.failure == TFailure::blockFailed);
         EXPECT_EQ(run->eraseTried, c.erased);
         EXPECT_EQ(run->erase.ok(), true);
         ASSERT_FALSE(progress.empty());

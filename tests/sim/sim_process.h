@@ -44,6 +44,13 @@ class SimProcess {
 
     const std::string& port() const { return port_; }
 
+    // Writes a command line to its standard input ("grow 3") and returns the line it answers.
+    std::string command(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(stdin_, text.data(), text.size()) != ssize_t(text.size())) return "";
+        return readLine(10000);
+    }
+
     // Closes its standard input and waits for it to end (killing it after 5 s); returns
     // whether it ended by itself with status 0.
     bool stop() {
