@@ -1,24 +1,112 @@
 #include "foundation/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "foundation/fileinfo.h"
+#include "foundation/mapped_log.h"
 
 namespace ko {
 namespace {
 
-// Absent until logOpen; standard output after logClose. stdio locks every single call, so a
-// message written by one call is never torn by another thread.
-std::FILE* logStream = nullptr;
-bool logOwnsStream = false;
-
 constexpr int kMaxText = 4095;
 
-void writeAndFlush(const char* text, size_t length) {
-    if (!logStream) return;
-    std::fwrite(text, 1, length, logStream);
-    std::fflush(logStream);
+// Where messages go: a mapped regular file, else a stdio stream (a device such as /dev/null, a
+// file that cannot be mapped, standard output after logClose), else nowhere. Every message is
+// written whole under the lock, so messages of different threads never tear each other.
+class TLogSink {
+  public:
+    bool isOpen() const { return open_.load(std::memory_order_relaxed); }
+
+    // Takes over the descriptor of a file just opened for the log; false when it cannot be used.
+    bool openFile(int fd) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closeLocked();
+        (void)ftruncate(fd, 0);  // only now: the file may be the one just closed
+        mapped_ = TMappedLog::create(fd);
+        if (!mapped_) useStream(fd);
+        open_ = mapped_ || stream_;
+        if (mapped_) trimAtExit();
+        return open_;
+    }
+    void write(const char* text, size_t length) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writeLocked(text, length);
+    }
+    // Writes the last text and points the log at standard output.
+    void closeTo(const char* last, size_t length) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!open_) return;
+        writeLocked(last, length);
+        closeLocked();
+        stream_ = stdout;
+        open_ = true;
+    }
+    void detach() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closeLocked();
+    }
+    // At exit a log still open keeps its descriptor and loses its mapping, so the file has its
+    // true length and messages of late destructors still reach it.
+    void unmapAtExit() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!mapped_) return;
+        useStream(mapped_->release());
+        mapped_.reset();
+    }
+
+  private:
+    void writeLocked(const char* text, size_t length) {
+        if (mapped_) {
+            if (mapped_->append(text, length)) return;
+            // The disk is full: the rest goes through the descriptor, which fails as it may.
+            useStream(mapped_->release());
+            mapped_.reset();
+        }
+        if (!stream_) return;
+        std::fwrite(text, 1, length, stream_);
+        std::fflush(stream_);
+    }
+    void useStream(int fd) {
+        stream_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (!stream_ && fd >= 0) close(fd);
+        ownsStream_ = stream_ != nullptr;
+    }
+    void closeLocked() {
+        mapped_.reset();
+        if (stream_ && ownsStream_) std::fclose(stream_);
+        stream_ = nullptr;
+        ownsStream_ = false;
+        open_ = false;
+    }
+    void trimAtExit();
+
+    std::mutex mutex_;
+    std::atomic<bool> open_{false};
+    std::unique_ptr<TMappedLog> mapped_;
+    std::FILE* stream_ = nullptr;
+    bool ownsStream_ = false;
+};
+
+// Never destroyed: threads and destructors may log until the process is gone.
+TLogSink& sink() {
+    static TLogSink* const instance = new TLogSink;
+    return *instance;
+}
+
+void TLogSink::trimAtExit() {
+    static const bool registered = [] {
+        std::atexit([] { sink().unmapAtExit(); });
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace
@@ -49,14 +137,12 @@ std::string classicDateText(const struct tm& when) {
 
 bool logOpen(const char* fileName) {
     if (fileName) {
-        std::FILE* file = std::fopen(fileName, "w");
-        if (file) {
-            if (logStream && logOwnsStream) std::fclose(logStream);
-            logStream = file;
-            logOwnsStream = true;
-        }
+        // Truncated only once the log it replaces is closed: it may be the same file.
+        int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) fd = open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) sink().openFile(fd);
     }
-    if (!logStream) return false;
+    if (!sink().isOpen()) return false;
 
     std::time_t now = std::time(nullptr);
     struct tm local {};
@@ -69,7 +155,7 @@ bool logOpen(const char* fileName) {
 }
 
 void logMessage(const char* format, ...) {
-    if (!logStream) return;
+    if (!sink().isOpen()) return;
     va_list args;
     va_start(args, format);
     char buffer[kMaxText + 1];
@@ -77,34 +163,28 @@ void logMessage(const char* format, ...) {
     va_end(args);
     if (n < 0) return;
     if (n <= kMaxText) {
-        writeAndFlush(buffer, n);
+        sink().write(buffer, size_t(n));
         return;
     }
     // A long message (a hex dump, say) is written whole in one call.
-    std::string text(n, '\0');
+    std::string text(size_t(n), '\0');
     va_start(args, format);
-    std::vsnprintf(text.data(), n + 1, format, args);
+    std::vsnprintf(text.data(), size_t(n) + 1, format, args);
     va_end(args);
-    writeAndFlush(text.data(), text.size());
+    sink().write(text.data(), text.size());
 }
 
 void logClose() {
-    if (!logStream) return;
     static const char kTerminated[] = "LogFile terminated";
-    writeAndFlush(kTerminated, sizeof kTerminated - 1);
-    if (logOwnsStream) std::fclose(logStream);
-    logStream = stdout;
-    logOwnsStream = false;
+    sink().closeTo(kTerminated, sizeof kTerminated - 1);
 }
 
 bool logIsOpen() {
-    return logStream != nullptr;
+    return sink().isOpen();
 }
 
 void logDetach() {
-    if (logStream && logOwnsStream) std::fclose(logStream);
-    logStream = nullptr;
-    logOwnsStream = false;
+    sink().detach();
 }
 
 void raiseError(const char* format, ...) {

@@ -60,7 +60,7 @@ class LinkTest : public ::testing::Test {
         ko::logDetach();
     }
 
-    std::string log() const { return readFile("logfile.log"); }
+    std::string log() const { return testing_support::readLog(); }
 
     // Plays the event loop: runs the UI-thread requests as they come until done() holds or
     // the time is up (a stuck channel fails the test instead of hanging it).

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <regex>
 
 #include "foundation/fileinfo.h"
+#include "foundation/mapped_log.h"
 #include "foundation/version.h"
 #include "support/test_support.h"
 
 using testing_support::errorText;
 using testing_support::readFile;
+using testing_support::readLog;
 
 namespace {
 
@@ -54,6 +60,91 @@ TEST_F(LogTest, AWholeRunWritesHeadersMessagesErrorsAndTheTerminator) {
         "TSerialIO::read -> The handle is invalid\n"
         "LogFile terminated");
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
+}
+
+// Lines of rising numbers, some longer than a formatted text may be, until there are at least
+// `bytes` of them; returns what was logged.
+std::string logLines(size_t bytes) {
+    std::string written;
+    const std::string longTail(5000, 'x');
+    for (int i = 0; written.size() < bytes; ++i) {
+        const std::string line = i % 97 == 0 ? "line " + std::to_string(i) + " " + longTail + "\n"
+                                             : "line " + std::to_string(i) + "\n";
+        ko::logMessage("%s", line.c_str());
+        written += line;
+    }
+    return written;
+}
+
+// The log after its two header lines.
+std::string body(const std::string& log) {
+    return log.substr(log.find('\n', log.find('\n') + 1) + 1);
+}
+
+TEST_F(LogTest, EachMessageIsInTheFileForOtherReadersWhenTheCallReturns) {
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    ko::logMessage("memSize:%d\n", 4096);
+    EXPECT_EQ(body(readLog()), "memSize:4096\n");
+    ko::logMessage("WH: %s\n", "Verdimet-1");
+    EXPECT_EQ(body(readLog()), "memSize:4096\nWH: Verdimet-1\n");
+}
+
+TEST_F(LogTest, ALogOfManyStepsIsWholeAndCutToItsLengthAtClose) {
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    const std::string written = logLines(3 * ko::TMappedLog::kFirstStep + 12345);
+    EXPECT_EQ(body(readLog()), written);  // while open, as a viewer sees it
+    ko::logClose();
+    EXPECT_EQ(body(readFile("logfile.log")), written + "LogFile terminated");
+}
+
+TEST_F(LogTest, OpeningTheOpenLogAgainStartsItAfresh) {
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    ko::logMessage("first run\n");
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    ko::logMessage("second run\n");
+    ko::logClose();
+    EXPECT_EQ(body(readFile("logfile.log")), "second run\nLogFile terminated");
+}
+
+TEST_F(LogTest, ADeviceTakesTheLogToo) {
+    ASSERT_TRUE(ko::logOpen("/dev/null"));
+    ko::logMessage("dropped by the device\n");
+    EXPECT_TRUE(ko::logIsOpen());
+}
+
+// A program that ends without closing its log leaves the file at the length of its text.
+TEST_F(LogTest, AnExitWithTheLogOpenLeavesNoReservedSpace) {
+    const std::string path = dir.file("exit.log");
+    EXPECT_EXIT(
+        {
+            ko::logOpen(path.c_str());
+            ko::logMessage("last words\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(body(readFile(path)), "last words\n");
+}
+
+// With no room to grow (a full disk, here a file size limit) the messages that fit stay, the
+// file holds no reserved space, and the program goes on.
+TEST_F(LogTest, AFileThatCannotGrowKeepsWhatFitsAndTheProgramGoesOn) {
+    const std::string path = dir.file("full.log");
+    const size_t limit = ko::TMappedLog::kFirstStep + 100000;
+    auto fillTheLog = [&] {
+        signal(SIGXFSZ, SIG_IGN);  // a failed write is enough
+        struct rlimit size = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        ko::logOpen(path.c_str());
+        logLines(2 * limit);
+        ko::logClose();
+        std::exit(0);
+    };
+    EXPECT_EXIT(fillTheLog(), ::testing::ExitedWithCode(0), "");
+    const std::string kept = body(readFile(path));
+    const std::string meant = logLines(2 * limit);  // the log is detached here: nothing written
+    EXPECT_GT(kept.size(), ko::TMappedLog::kFirstStep / 2);
+    EXPECT_LT(kept.size(), limit);
+    EXPECT_EQ(kept, meant.substr(0, kept.size()));
 }
 
 TEST(LogDateTest, ClassicLayout) {

@@ -29,7 +29,7 @@ class UiThreadTest : public ::testing::Test {
     }
     // What the log received after the service started.
     std::string logAfterStart() const {
-        std::string log = testing_support::readFile("logfile.log");
+        std::string log = testing_support::readLog();
         const std::string start = "init synchronize\n";
         size_t at = log.find(start);
         return at == std::string::npos ? "<no start>" : log.substr(at + start.size());

@@ -6,8 +6,6 @@
 #include "support/test_support.h"
 #include "xml/xml_test_support.h"
 
-using testing_support::readFile;
-
 namespace ko {
 namespace {
 
@@ -64,7 +62,7 @@ class NumCmdDocumentTest : public ::testing::Test {
     }
     // The log after its two header lines.
     std::string logBody() {
-        std::string log = readFile("logfile.log");
+        std::string log = testing_support::readLog();
         return log.substr(log.find('\n', log.find('\n') + 1) + 1);
     }
 

@@ -77,6 +77,13 @@ inline std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The log as another process reads it while the program runs: its text up to the zero bytes of
+// the space the file has reserved for what comes next.
+inline std::string readLog(const std::string& path = "logfile.log") {
+    std::string text = readFile(path);
+    return text.substr(0, text.find('\0'));
+}
+
 inline Bytes readBytes(const std::string& path) {
     std::string text = readFile(path);
     return Bytes(text.begin(), text.end());
