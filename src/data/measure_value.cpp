@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "data/compiled_formulas.h"
 #include "data/general_settings.h"
 #include "data/protocol_timing.h"
 #include "foundation/log.h"
-#include "foundation/text.h"
-#include "numerix/library.h"
-#include "numerix/numcmd.h"
-#include "numerix/numerix.h"
 
 namespace verdimet {
 
@@ -146,59 +143,24 @@ void TMeasureValue::parseData(bool inverted) {
 }
 
 void TMeasureValue::compute(TFormulaQueue& queue) {
+    TFormulaCache cache;
+    compute(queue, cache);
+}
+
+void TMeasureValue::compute(TFormulaQueue& queue, TFormulaCache& cache) {
     const ko::TXmlNode* document = nullptr;
     if (!queue.empty()) {
         document = queue.front();
         queue.pop_front();
     }
-    ko::TNumerix engine;
-    ko::registerLibrary(engine);
-
     std::vector<std::string> imported;
     if (previous) {
-        previous->compute(queue);
-        for (const TNumInfo& result : previous->results) {
-            if (!result.exported) continue;
-            engine.setVariable(result.name, new ko::TDoubleVar(result.value));
-            imported.push_back(result.name);
-        }
+        previous->compute(queue, cache);
+        for (const TNumInfo& result : previous->results)
+            if (result.exported) imported.push_back(result.name);
     }
     results.clear();
-    if (!document) return;
-
-    ko::TNumCmd set;
-    set.create(imported, *document);
-    if (set.count() == 0) return;
-
-    auto* f = new ko::TMapVar();
-    engine.setVariable("F", f);
-    for (size_t i = 0; i < samples.size(); ++i)
-        f->add(times[i], new ko::TDoubleVar(samples[i]));
-
-    for (int i = 0; i < set.count(); ++i) {
-        const std::string& text = set.formulas()[size_t(i)];
-        const std::string name = ko::getToken(text, 1, "=");
-        const std::string expression = ko::getToken(text, 2, "=");
-        const std::string identifier = ko::TNumCmd::variableName(name);
-        try {
-            engine.evaluate(identifier + " = " + expression);
-            engine.evaluate(identifier);
-        } catch (const ko::Exception&) {
-            engine.clearStack();
-        }
-        ko::TDoubleVar* value = nullptr;
-        if (!engine.popDouble(value)) continue;
-        TNumInfo info;
-        info.name = name;
-        info.term = text;
-        info.value = value->value;
-        info.accuracy = set.accuracy()[size_t(i)];
-        info.visible = set.visible()[size_t(i)];
-        info.exported = set.exported()[size_t(i)];
-        value->release();
-        if (info.visible) ko::logMessage("%s [%s] %f\n", name.c_str(), text.c_str(), info.value);
-        results.push_back(info);
-    }
+    if (document) cache.get(*document, imported).compute(*this);
 }
 
 void TMeasureValue::fillSeries(TSeries& series, TColor color, std::string& unit) const {

@@ -17,6 +17,8 @@ class TXmlNode;
 
 namespace verdimet {
 
+class TFormulaCache;
+
 class TMeasureValue : public TAnyValue {
   public:
     struct TMData {
@@ -53,8 +55,11 @@ class TMeasureValue : public TAnyValue {
     // As above with the "Inverted" option in force.
     void parseData();
     // Computes the results with the formula documents of the queue (previous first, and its
-    // exported results become variables of this one's formulas).
+    // exported results become variables of this one's formulas), each document compiled for
+    // this call alone.
     void compute(TFormulaQueue& queue);
+    // The same with the documents compiled in the cache, once for all the values using it.
+    void compute(TFormulaQueue& queue, TFormulaCache& cache);
     // Adds the transient to a chart series; appends the time unit ("[ms]" or "[s]") to unit.
     void fillSeries(TSeries& series, TColor color, std::string& unit) const;
 

@@ -173,7 +173,7 @@ void TRecordWalk::completeMeasurement(TMeasureValue& value) {
     value.parseData(settings_.isInverted());
     TMeasureValue::TFormulaQueue queue;
     if (formulas) formulas(value, queue);
-    value.compute(queue);
+    value.compute(queue, compiled_);
     const TGraphPlan plan = planGraph(value);
     if (onGraph) onGraph(value, plan);
 }

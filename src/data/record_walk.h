@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/compiled_formulas.h"
 #include "data/general_settings.h"
 #include "data/measure_value.h"
 #include "data/records.h"
@@ -145,6 +146,7 @@ class TRecordWalk {
     std::vector<TGraphPage> pages_;
     int currentPage_ = -1;
     std::vector<TDroppedValue> dropped_;
+    TFormulaCache compiled_;  // the formula documents, compiled once for all the values
 };
 
 // The formula documents the process-wide formula library holds for a value's chain.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/log.h"
@@ -102,9 +103,7 @@ bool isMarker(const std::string& name) {
 
 TNumerix::~TNumerix() {
     clearStack();
-    for (auto& entry : variables_)
-        entry.second->release();
-    variables_.clear();
+    clearVariables();
     functions_.clear();
     priorities_.clear();
 }
@@ -118,21 +117,26 @@ void TNumerix::registerFunction(const std::string& name, const std::string& sign
     functions_[name][signature] = std::move(function);
 }
 
+size_t TNumerix::slot(const std::string& name) {
+    auto [found, added] = slots_.try_emplace(name, variables_.size());
+    if (added) variables_.push_back(nullptr);
+    return found->second;
+}
+
 void TNumerix::setVariable(const std::string& name, TNumerixVar* value) {
-    auto found = variables_.find(name);
-    if (found == variables_.end()) {
-        variables_.emplace(name, value);
-        return;
-    }
     // Store before releasing: the new value may be the old object itself.
-    TNumerixVar* old = found->second;
-    found->second = value;
-    old->release();
+    TNumerixVar* old = std::exchange(variables_[slot(name)], value);
+    if (old) old->release();
 }
 
 TNumerixVar* TNumerix::variable(const std::string& name) const {
-    auto found = variables_.find(name);
-    return found == variables_.end() ? nullptr : found->second;
+    auto found = slots_.find(name);
+    return found == slots_.end() ? nullptr : variables_[found->second];
+}
+
+void TNumerix::clearVariables() {
+    for (TNumerixVar*& value : variables_)
+        if (value) std::exchange(value, nullptr)->release();
 }
 
 std::string TNumerix::toPostfix(const std::string& expression) const {
@@ -183,57 +187,88 @@ std::string TNumerix::toPostfix(const std::string& expression) const {
 }
 
 void TNumerix::evaluate(const std::string& expression) {
+    run(compile(expression));
+}
+
+TNumerix::TProgram TNumerix::compile(const std::string& expression) {
     const std::string postfix = toPostfix(expression);
     logMessage("TNumerix::evaluate -> %s\n", expression.c_str());
     logMessage("postfix -> %s\n", postfix.c_str());
 
+    TProgram program;
+    program.engine_ = this;
     size_t pos = 0;
     while (true) {
         pos = postfix.find_first_not_of(' ', pos);
         if (pos == std::string::npos) break;
         size_t end = postfix.find(' ', pos);
         if (end == std::string::npos) end = postfix.size();
-        const std::string field = postfix.substr(pos, end - pos);
+        TStep step;
+        step.field = postfix.substr(pos, end - pos);
         pos = end;
 
-        auto registered = priorities_.find(field);
-        if (registered != priorities_.end())
-            runFunction(field, registered->second);
+        auto registered = priorities_.find(step.field);
+        if (registered != priorities_.end()) {
+            step.function = &registered->second;
+            auto implementations = functions_.find(step.field);
+            if (implementations != functions_.end())
+                step.implementations = &implementations->second;
+        } else {
+            // A variable of the name wins at run time; what the field is otherwise is known now.
+            step.slot = slot(step.field);
+            const std::string& field = step.field;
+            if (readNumber(field, step.number))
+                step.literal = TStep::TLiteral::number;
+            else if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+                step.literal = TStep::TLiteral::string;
+        }
+        program.steps_.push_back(std::move(step));
+    }
+    return program;
+}
+
+void TNumerix::run(const TProgram& program) {
+    if (program.engine_ != this) raiseError("TNumerix::run -> a program of another engine");
+    for (const TStep& step : program.steps_) {
+        if (step.function)
+            runFunction(step);
         else
-            pushOperand(field);
+            pushOperand(step);
     }
 }
 
-void TNumerix::runFunction(const std::string& name, const TPriority& entry) {
-    if (entry.count < 0 || stack_.size() < size_t(entry.count))
-        raiseError("TNumerix::evaluate error in function %s", name.c_str());
-    std::string signature;
-    for (size_t i = stack_.size() - size_t(entry.count); i < stack_.size(); ++i) {
-        if (!signature.empty()) signature += '|';
-        signature += stack_[i]->typeName();
+void TNumerix::runFunction(const TStep& step) {
+    const char* name = step.field.c_str();
+    const int32_t count = step.function->count;
+    if (count < 0 || stack_.size() < size_t(count))
+        raiseError("TNumerix::evaluate error in function %s", name);
+    if (!step.implementations) raiseError("TNumerix::evaluate error in function %s", name);
+    signature_.clear();
+    for (size_t i = stack_.size() - size_t(count); i < stack_.size(); ++i) {
+        if (!signature_.empty()) signature_ += '|';
+        signature_ += stack_[i]->typeName();
     }
-    auto implementations = functions_.find(name);
-    if (implementations == functions_.end())
-        raiseError("TNumerix::evaluate error in function %s", name.c_str());
-    auto function = implementations->second.find(signature);
-    if (function == implementations->second.end() || !function->second(stack_))
-        raiseError("TNumerix::evaluate error in function %s", name.c_str());
+    auto function = step.implementations->find(signature_);
+    if (function == step.implementations->end() || !function->second(stack_))
+        raiseError("TNumerix::evaluate error in function %s", name);
 }
 
-void TNumerix::pushOperand(const std::string& field) {
-    auto found = variables_.find(field);
-    if (found != variables_.end()) {
-        found->second->addRef();
-        stack_.push_back(found->second);
+void TNumerix::pushOperand(const TStep& step) {
+    if (TNumerixVar* bound = variables_[step.slot]) {
+        bound->addRef();
+        stack_.push_back(bound);
         return;
     }
-    double number = 0.0;
-    if (readNumber(field, number)) {
-        stack_.push_back(new TDoubleVar(number));
-    } else if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-        stack_.push_back(new TStringVar(field.substr(1, field.size() - 2)));
-    } else {
-        stack_.push_back(new TNamedVar(this, field));
+    switch (step.literal) {
+        case TStep::TLiteral::number:
+            stack_.push_back(new TDoubleVar(step.number));
+            break;
+        case TStep::TLiteral::string:
+            stack_.push_back(new TStringVar(step.field.substr(1, step.field.size() - 2)));
+            break;
+        case TStep::TLiteral::name:
+            stack_.push_back(new TNamedVar(this, step.field));
+            break;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/base.h"
 #include "numerix/numerixvar.h"
@@ -38,6 +40,23 @@ class TNumerix : public virtual TBase {
         int32_t count;     // operands taken from the stack
     };
 
+    // An expression converted once, its names and operators looked up, for running any number
+    // of times on the engine that compiled it, while that engine's library stays as it was.
+    class TProgram {
+      private:
+        friend class TNumerix;
+        struct TStep {
+            std::string field;                    // the postfix token
+            const TPriority* function = nullptr;  // an operator or function; else an operand:
+            const std::map<std::string, NumerixFunction>* implementations = nullptr;
+            size_t slot = 0;  // the variable of this name, when one is bound at run time
+            enum class TLiteral { number, string, name } literal = TLiteral::name;
+            double number = 0;
+        };
+        const TNumerix* engine_ = nullptr;
+        std::vector<TStep> steps_;
+    };
+
     TNumerix() = default;
     TNumerix(const TNumerix&) = delete;
     TNumerix& operator=(const TNumerix&) = delete;
@@ -53,8 +72,15 @@ class TNumerix : public virtual TBase {
     TNumerixVar* variable(const std::string& name) const;
 
     // Converts and evaluates; the results stay on the stack. Errors are raised, and whatever
-    // was pushed or assigned before them stays.
+    // was pushed or assigned before them stays. The same as run(compile(expression)).
     void evaluate(const std::string& expression);
+    // Converts the expression and writes its trace to the log: the expression and its postfix
+    // form. Raises as toPostfix does.
+    TProgram compile(const std::string& expression);
+    // Evaluates a program this engine compiled, as evaluate does, without a trace.
+    void run(const TProgram& program);
+    // Releases every variable; the library stays, and so do the programs compiled.
+    void clearVariables();
     // The postfix text, every token followed by one blank. Raises
     // "TNumerix::toPostfix -> unbalanced bracket" for a closing bracket without an opening one.
     std::string toPostfix(const std::string& expression) const;
@@ -68,10 +94,17 @@ class TNumerix : public virtual TBase {
     void clearStack();
 
   private:
-    void runFunction(const std::string& name, const TPriority& entry);
-    void pushOperand(const std::string& field);
+    using TStep = TProgram::TStep;
+    void runFunction(const TStep& step);
+    void pushOperand(const TStep& step);
+    // The position of the name in variables_, added unbound when new.
+    size_t slot(const std::string& name);
 
-    std::map<std::string, TNumerixVar*> variables_;
+    // Variables by name: each name keeps its place, and its value (null while unbound) one
+    // reference.
+    std::unordered_map<std::string, size_t> slots_;
+    std::vector<TNumerixVar*> variables_;
+    std::string signature_;  // built anew for every call, kept for its capacity
     TNumerixStack stack_;
     std::map<std::string, TPriority> priorities_;
     std::map<std::string, std::map<std::string, NumerixFunction>> functions_;

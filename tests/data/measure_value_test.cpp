@@ -1,5 +1,7 @@
 #include "data/measure_value.h"
 
+#include "data/compiled_formulas.h"
+
 #include <gtest/gtest.h>
 
 #include "foundation/log.h"
@@ -188,6 +190,78 @@ TEST(MeasureValueComputeTest, ImportedNamesDecideConditionsAndVisibleResultsAreL
     EXPECT_NE(log.find("\nFo [Fo=F{11}] 100.000000\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\nTwice [Twice=Fo*2] 200.000000\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Quiet ["), std::string::npos) << log;  // hidden results are not logged
+}
+
+// Values computed through one cache of compiled documents get what each would get alone: its
+// own transient, nothing left from the value before, the set its handed-on names choose; the
+// document's trace is written once for each list of handed-on names, each value's results every
+// time.
+TEST(MeasureValueComputeTest, ACacheCompilesADocumentOnceAndChangesNoResult) {
+    FormulaDocument first("<FORMULA var=\"Fo\" term=\"F{11}\" export=\"yes\"/>");
+    FormulaDocument second(
+        "<G type=\"none\"><EXIST name=\"Fo\"/><FORMULA var=\"Twice\" term=\"Fo*2\"/></G>"
+        "<G type=\"none\"><FORMULA var=\"A\" term=\"F{20}\"/>"
+        "<FORMULA var=\"B\" term=\"A+1\"/><FORMULA var=\"C\" term=\"(A\"/>"
+        "<FORMULA var=\"D\" term=\"A)\"/></G>",  // D can never be compiled
+        true);
+    const Bytes series{13, 0, 0, 0, 10, 0, 2, 0, 0};
+    auto value = [&](std::vector<uint8_t> readings, bool chained) {
+        std::unique_ptr<TMeasureValue> made;
+        if (chained) {
+            auto earlier = std::make_unique<TMeasureValue>(0, program(series, "FIRST"));
+            earlier->addBlock(13, Bytes{0, 0, 0, 7, 0, 0, 0, 8}.data(), 8);
+            made = std::make_unique<TMeasureValue>(program(series), std::move(earlier));
+        } else {
+            made = std::make_unique<TMeasureValue>(0, program(series));
+        }
+        if (!readings.empty()) made->addBlock(13, readings.data(), int(readings.size()));
+        made->parseData(false);
+        return made;
+    };
+    auto results = [](const TMeasureValue& v) {
+        std::string text;
+        for (const auto& r : v.results)
+            text += r.name + "=" + ko::formatText("%g", r.value) + " ";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        Bytes readings;
+        bool chained;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a transient", {0, 0, 0, 30, 0, 0, 0, 40}, false, "A=40 B=41 C=40 "},
+        {"no transient: no result, none from the value before", {}, false, ""},
+        {"a chain hands Fo on", {0, 0, 0, 50, 0, 0, 0, 60}, true, "Twice=14 A=60 B=61 C=60 "},
+        {"alone again", {0, 0, 0, 1, 0, 0, 0, 2}, false, "A=2 B=3 C=2 "},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alone = value(c.readings, c.chained);
+        TMeasureValue::TFormulaQueue queue{&second.tree, &first.tree};
+        alone->compute(queue);
+        EXPECT_EQ(results(*alone), c.expected);
+    }
+
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    TFormulaCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cached = value(c.readings, c.chained);
+        TMeasureValue::TFormulaQueue queue{&second.tree, &first.tree};
+        cached->compute(queue, cache);
+        EXPECT_EQ(results(*cached), c.expected);
+    }
+    ko::logDetach();
+    const std::string log = testing_support::readFile("logfile.log");
+    // Once for the values without a handed-on name, once for the chain's.
+    EXPECT_EQ(testing_support::occurrences(log, "TNumerix::evaluate -> A = F{20}\n"), 2) << log;
+    EXPECT_EQ(testing_support::occurrences(log, "TNumerix::toPostfix -> unbalanced bracket\n"), 2)
+        << log;
+    EXPECT_EQ(testing_support::occurrences(log, "\nB [B=A+1] "), 3) << log;
 }
 
 class FakeSeries : public TSeries {

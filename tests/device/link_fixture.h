@@ -33,14 +33,6 @@ inline verdimet::TLinkTiming fastTiming() {
     return t;
 }
 
-// Counts occurrences of a text in another.
-inline int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 class LinkTest : public ::testing::Test {
   protected:
     void SetUp() override {

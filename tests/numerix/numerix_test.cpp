@@ -58,9 +58,12 @@ TEST(NumerixPostfixTest, APriority100FunctionEndsWithItsBracket) {
     engine.registerPriority("h", 101, 1);
     engine.registerPriority("+", 30, 2);
     const Case cases[] = {
-        {"f(1+2) 3", "1 2 + f 3 "}, {"g(1+2) 3", "1 2 + 3 g "}, {"h(1+2) 3", "1 2 + 3 h "},
-        {"f(1) + 2", "1 f 2 + "},   {"f{1} 2", "{ 1 f 2 "},  // "}" closes it too; an unregistered
-                                                             // "{" is an operand
+        {"f(1+2) 3", "1 2 + f 3 "},
+        {"g(1+2) 3", "1 2 + 3 g "},
+        {"h(1+2) 3", "1 2 + 3 h "},
+        {"f(1) + 2", "1 f 2 + "},
+        {"f{1} 2", "{ 1 f 2 "},     // "}" closes it too; an unregistered
+                                    // "{" is an operand
         {"f(g(1)) 2", "1 g f 2 "},  // only the function right before the bracket
     };
     for (const Case& c : cases)
@@ -131,6 +134,43 @@ TEST(NumerixEvaluateTest, AnErrorKeepsWhatWasPushedAndAssigned) {
     EXPECT_TRUE(engine.stack().empty());
 }
 
+// A compiled program decides at each run whether a name is a variable: the same program binds
+// a name, then writes into it, and after clearVariables binds it afresh.
+TEST(NumerixCompileTest, AProgramLooksItsNamesUpWhenItRuns) {
+    LibraryEngine engine;
+    const TNumerix::TProgram assign = engine.compile("a = b + 1");
+    const TNumerix::TProgram read = engine.compile("a");
+    auto runs = [&](const TNumerix::TProgram& program) {
+        std::string result;
+        try {
+            engine.run(program);
+            result = numerix_test::describe(engine.stack());
+        } catch (const ko::Exception& e) {
+            result = e.what();
+        }
+        engine.clearStack();
+        return result;
+    };
+    EXPECT_EQ(runs(assign), "TNumerix::evaluate error in function +");  // b unbound
+    EXPECT_EQ(runs(read), "name:a");
+    engine.setVariable("b", new TDoubleVar(2));
+    EXPECT_EQ(runs(assign), "");
+    TNumerixVar* bound = engine.variable("a");
+    EXPECT_EQ(runs(read), "3");
+    engine.setVariable("b", new TDoubleVar(5));
+    EXPECT_EQ(runs(assign), "");
+    EXPECT_EQ(engine.variable("a"), bound);  // written into, as evaluate does
+    EXPECT_EQ(runs(read), "6");
+
+    engine.clearVariables();
+    EXPECT_EQ(engine.variable("a"), nullptr);
+    EXPECT_EQ(runs(read), "name:a");
+    EXPECT_EQ(runs(assign), "TNumerix::evaluate error in function +");
+
+    LibraryEngine other;
+    EXPECT_EQ(errorText([&] { other.run(read); }), "TNumerix::run -> a program of another engine");
+}
+
 TEST(NumerixEvaluateTest, PopsTakeTheTopAndReportItsKind) {
     LibraryEngine engine;
     engine.setSeries("F", {{0, 1}});
@@ -188,6 +228,22 @@ TEST_F(NumerixLogTest, StartUpSelfTestWritesTheExpressionAndItsPostfix) {
               "TNumerix::evaluate -> 5-2*1-3*1\n"
               "postfix -> 5 2 1 * - 3 1 * - \n"
               "LogFile terminated");
+}
+
+TEST_F(NumerixLogTest, CompilingWritesTheTraceAndRunningNothing) {
+    ASSERT_TRUE(logOpen("logfile.log"));
+    LibraryEngine engine;
+    const TNumerix::TProgram program = engine.compile("x = 2*3");
+    engine.run(program);
+    engine.clearVariables();
+    engine.run(program);
+    logClose();
+    std::string log = readFile("logfile.log");
+    EXPECT_EQ(log.substr(log.find('\n', log.find('\n') + 1) + 1),
+              "TNumerix::evaluate -> x = 2*3\n"
+              "postfix -> x 2 3 * = \n"
+              "LogFile terminated");
+    EXPECT_EQ(engine.variable("x")->as<TDoubleVar>()->value, 6);
 }
 
 TEST_F(NumerixLogTest, PercentSignsInAnExpressionAreLoggedAsText) {

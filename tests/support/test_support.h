@@ -77,6 +77,14 @@ inline std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Counts occurrences of a text in another.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // The log as another process reads it while the program runs: its text up to the zero bytes of
 // the space the file has reserved for what comes next.
 inline std::string readLog(const std::string& path = "logfile.log") {
