@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "foundation/fileinfo.h"
 #include "foundation/fstream.h"
@@ -89,6 +90,10 @@ TFormulaList* TFormulaList::instance() {
 
 void TFormulaList::load(const std::string& cataloguePath) {
     folder_ = fs::absolute(cataloguePath).lexically_normal().parent_path().parent_path().string();
+    {
+        std::lock_guard<std::mutex> lock(matchesLock_);
+        matches_.clear();  // new references may match what matched none before
+    }
     catalogue_.loadFile(cataloguePath);
     const int at = catalogue_.indexOf("PROTOCOLS");
     if (at < 0) return;
@@ -104,12 +109,29 @@ void TFormulaList::load(const std::string& cataloguePath) {
 }
 
 const ko::TXmlTree* TFormulaList::find(const TProtocol& protocol) const {
+    std::vector<uint8_t> bytes(protocol.program(), protocol.program() + protocol.length());
+    std::optional<int> found;
+    {
+        std::lock_guard<std::mutex> lock(matchesLock_);
+        auto known = matches_.find(bytes);
+        if (known != matches_.end()) found = known->second;
+    }
+    if (!found) {
+        // Compared outside the lock: a program that fails to compare raises, and is not kept.
+        found = compareWithReferences(protocol);
+        std::lock_guard<std::mutex> lock(matchesLock_);
+        if (matches_.size() >= kMaxRememberedPrograms) matches_.clear();
+        matches_.emplace(std::move(bytes), *found);
+    }
+    return *found < 0 ? nullptr : trees_[size_t(*found)].get();
+}
+
+int TFormulaList::compareWithReferences(const TProtocol& protocol) const {
     for (size_t i = 0; i < protocols_.size(); ++i) {
         const TProtocol& reference = *protocols_[i];
-        if (reference.length() == protocol.length() && compare(reference, protocol))
-            return trees_[i].get();
+        if (reference.length() == protocol.length() && compare(reference, protocol)) return int(i);
     }
-    return nullptr;
+    return -1;
 }
 
 bool TFormulaList::collect(const TMeasureValue* value, TMeasureValue::TFormulaQueue& queue) {

@@ -2,7 +2,10 @@
 // formula document, and the look-up that finds the formulas of a measured protocol.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ class TFormulaList : public virtual ko::TBase {
     // A reference program longer than a memory image entry can hold never matches a
     // measurement; a larger file is no program.
     static constexpr int kMaxProgramLength = 65535;
+    // Programs whose comparison is remembered; a list of more starts afresh.
+    static constexpr size_t kMaxRememberedPrograms = 1024;
 
     // The new list becomes the process's instance until it is destroyed.
     TFormulaList();
@@ -38,7 +43,8 @@ class TFormulaList : public virtual ko::TBase {
     void load(const std::string& cataloguePath);
 
     // The formula document of the first reference program equal to the protocol (same length
-    // and compare true), or null.
+    // and compare true), or null. The outcome is remembered by the program's bytes, so a
+    // program is compared with the references (and the comparison logged) once.
     const ko::TXmlTree* find(const TProtocol& protocol) const;
 
     // Appends the formula documents of the value and its previous values, in that order, to
@@ -64,12 +70,17 @@ class TFormulaList : public virtual ko::TBase {
 
   private:
     void writeUnknown(const TProtocol& protocol);
+    // The position of the first reference program equal to the protocol, or -1.
+    int compareWithReferences(const TProtocol& protocol) const;
 
     ko::TXmlTree catalogue_;
     std::vector<std::unique_ptr<ko::TXmlTree>> trees_;
     std::vector<std::unique_ptr<TProtocol>> protocols_;
     std::string folder_;
     std::string unknownFile_;
+    // Program bytes -> what compareWithReferences found; views on several threads may ask.
+    mutable std::mutex matchesLock_;
+    mutable std::map<std::vector<uint8_t>, int> matches_;
 };
 
 // The folders a configuration is looked for in, in this order: the user's own (userDataFolder,

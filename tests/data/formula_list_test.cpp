@@ -114,10 +114,44 @@ TEST_F(CatalogueTest, FindComparesLikeTheInstrumentAndTakesTheFirstMatch) {
         {"cut short: unknown, not an error", {3, 0x10, 12, 0, 100}, -1},
         {"empty", {}, -1},
     };
-    for (const Case& c : cases) {
-        const ko::TXmlTree* expected = c.entry < 0 ? nullptr : &list.document(c.entry);
-        EXPECT_EQ(list.find(program(c.measured)), expected) << c.what;
+    for (const char* pass : {"compared", "remembered"}) {
+        SCOPED_TRACE(pass);
+        for (const Case& c : cases) {
+            const ko::TXmlTree* expected = c.entry < 0 ? nullptr : &list.document(c.entry);
+            EXPECT_EQ(list.find(program(c.measured)), expected) << c.what;
+        }
     }
+}
+
+// Each program's bytes are compared with the references once, so the comparison's trace of
+// the protocol commands appears once; a catalogue loaded later is compared afresh.
+TEST_F(CatalogueTest, FindComparesEachProgramOnce) {
+    writeProtocolFile("a.pbin", kDelayed);
+    writeProtocolFile("b.pbin", kSeries);
+    writeDocument("a.xml");
+    writeDocument("b.xml");
+    writeCatalogue(entry("B", "b.xml", "b.pbin"));
+    list.load(catalogue());
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    const Bytes anotherDelay{3, 0x10, 12, 0, 100, 11};
+    const Bytes anotherLight{3, 0x80, 12, 0, 100, 10};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.find(program(kSeries)), &list.document(0));
+        EXPECT_EQ(list.find(program(kDelayed)), nullptr);
+    }
+    writeCatalogue(entry("A", "a.xml", "a.pbin"));
+    list.load(catalogue());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.find(program(kDelayed)), &list.document(1));
+        EXPECT_EQ(list.find(program(anotherLight)), &list.document(1));
+        EXPECT_EQ(list.find(program(anotherDelay)), nullptr);
+    }
+    ko::logDetach();
+    // kSeries against B, then kDelayed, anotherLight and anotherDelay against A: both programs
+    // of each comparison are walked.
+    const std::string log = readFile("logfile.log");
+    EXPECT_EQ(testing_support::occurrences(log, "cmd: 13 offs: 0\n"), 2) << log;
+    EXPECT_EQ(testing_support::occurrences(log, "cmd: 3 offs: 0\n"), 6) << log;
 }
 
 TEST_F(CatalogueTest, CollectQueuesTheChainUntilTheFirstUnknownProtocol) {
