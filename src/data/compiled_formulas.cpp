@@ -51,6 +51,7 @@ void TCompiledFormulas::compute(TMeasureValue& value) {
 
     auto* f = new ko::TMapVar();
     engine_.setVariable("F", f);
+    f->reserve(value.samples.size());
     for (size_t i = 0; i < value.samples.size(); ++i)
         f->add(value.times[i], new ko::TDoubleVar(value.samples[i]));
 

@@ -162,14 +162,14 @@ bool declareNumber(TNumerixStack& stack) {
 // --- functions of a measured curve -----------------------------------------------------------
 
 // The number stored in a series element; none when the element is no number.
-std::optional<double> numberOf(const TNumerixVar* element) {
-    auto number = dynamic_cast<const TDoubleVar*>(element);
+std::optional<double> numberOf(TNumerixVar* element) {
+    const TDoubleVar* number = element->asDouble();
     if (!number) return std::nullopt;
     return number->value;
 }
 
 std::optional<double> numberAtPosition(const TMapVar& series, int position) {
-    return numberOf(series.entries().at(series.keys()[size_t(position)]));
+    return numberOf(series.elementAt(position));
 }
 
 bool sampleNear(TNumerixStack& stack) {
@@ -214,13 +214,13 @@ std::optional<double> windowMaximum(const TMapVar& series, double a, double b) {
     const int32_t hi = timeFromNumber(std::fmax(a, b));
     double best = std::numeric_limits<double>::denorm_min();
     double result = lo;
-    auto end = series.entries().upper_bound(hi);
-    for (auto it = series.entries().lower_bound(lo); it != end; ++it) {
-        std::optional<double> v = numberOf(it->second);
+    auto end = series.upperBound(hi);
+    for (auto it = series.lowerBound(lo); it != end; ++it) {
+        std::optional<double> v = numberOf(it->value);
         if (!v) return std::nullopt;
         if (*v > best) {
             best = *v;
-            result = it->first;
+            result = it->time;
         }
     }
     return result;

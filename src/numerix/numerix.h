@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,10 @@ TRef<T> popAs(TNumerixStack& stack) {
     if (stack.empty()) return TRef<T>();
     TRef<TNumerixVar> top = TRef<TNumerixVar>::adopt(stack.back());
     stack.pop_back();
-    return TRef<T>::retain(dynamic_cast<T*>(top.get()));
+    if constexpr (std::is_same_v<T, TDoubleVar>)
+        return TRef<T>::retain(top->asDouble());  // every arithmetic operand: the cheap test
+    else
+        return TRef<T>::retain(dynamic_cast<T*>(top.get()));
 }
 
 class TNumerix : public virtual TBase {

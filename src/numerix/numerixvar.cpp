@@ -1,5 +1,6 @@
 #include "numerix/numerixvar.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/log.h"
@@ -12,36 +13,60 @@ void TNamedVar::bind(const TNumerixVar& value) const {
 }
 
 TMapVar::~TMapVar() {
-    for (auto& entry : entries_)
-        entry.second->release();
+    for (TEntry& entry : entries_)
+        entry.value->release();
 }
 
 std::string TMapVar::typeName() const {
     if (entries_.empty()) return TNumerixVar::typeName();
-    return "map[" + entries_.begin()->second->typeName() + "]";
+    return "map[" + entries_.front().value->typeName() + "]";
 }
 
 TMapVar* TMapVar::clone() const {
     TRef<TMapVar> copy = TRef<TMapVar>::adopt(new TMapVar);
-    for (int32_t time : keys_)
-        copy->add(time, entries_.at(time)->clone());
+    copy->reserve(keys_.size());
+    for (int i = 0; i < count(); ++i)
+        copy->add(keys_[size_t(i)], elementAt(i)->clone());
     return copy.detach();
+}
+
+std::vector<TMapVar::TEntry>::const_iterator TMapVar::lowerBound(int32_t time) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), time,
+                            [](const TEntry& e, int32_t t) { return e.time < t; });
+}
+
+std::vector<TMapVar::TEntry>::const_iterator TMapVar::upperBound(int32_t time) const {
+    return std::upper_bound(entries_.begin(), entries_.end(), time,
+                            [](int32_t t, const TEntry& e) { return t < e.time; });
 }
 
 void TMapVar::add(int32_t time, TNumerixVar* value) {
     TRef<TNumerixVar> owned = TRef<TNumerixVar>::adopt(value);
-    if (entries_.count(time)) raiseError("TVectorVar::add -> time is exist");
+    // Times come in ascending order: appending is the rule, inserting the exception.
+    auto at = entries_.empty() || entries_.back().time < time ? entries_.end() : lowerBound(time);
+    if (at != entries_.end() && at->time == time) raiseError("TVectorVar::add -> time is exist");
     keys_.push_back(time);
-    entries_[time] = owned.detach();
+    entries_.insert(at, TEntry{time, owned.detach()});
+}
+
+void TMapVar::reserve(size_t count) {
+    entries_.reserve(count);
+    keys_.reserve(count);
+}
+
+TNumerixVar* TMapVar::elementAt(int index) const {
+    if (index < 0 || index >= count()) raiseError("TVectorVar::byIndex -> index out of range");
+    const int32_t time = keys_[size_t(index)];
+    // In adding order, which is the time order but for series made out of order.
+    if (entries_[size_t(index)].time == time) return entries_[size_t(index)].value;
+    return lowerBound(time)->value;
 }
 
 TNumerixVar* TMapVar::byIndex(int index) const {
-    if (index < 0 || index >= count()) raiseError("TVectorVar::byIndex -> index out of range");
-    TNumerixVar* element = entries_.at(keys_[size_t(index)]);
+    TNumerixVar* element = elementAt(index);
     element->addRef();
     return element;
 }
-
 int TMapVar::nearestIndex(int32_t time) const {
     const int n = count();
     if (n <= 1) return n - 1;

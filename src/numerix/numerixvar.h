@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 namespace ko {
 
 class TNumerix;
+class TDoubleVar;
 
 // A value on the engine's operand stack or in its variable table. The type name takes part in
 // choosing the function an operator calls, so it is part of the language.
@@ -20,6 +20,9 @@ class TNumerixVar : public virtual TBase {
 
     virtual std::string typeName() const { return type_; }
     TNumerixVar* clone() const override = 0;
+    // This value as a number, or null: the test every arithmetic operand and series element
+    // goes through, cheaper than a dynamic_cast.
+    virtual TDoubleVar* asDouble() { return nullptr; }
 
   private:
     std::string type_;
@@ -29,6 +32,7 @@ class TDoubleVar : public TNumerixVar {
   public:
     explicit TDoubleVar(double value = 0.0) : TNumerixVar("double"), value(value) {}
     TDoubleVar* clone() const override { return new TDoubleVar(value); }
+    TDoubleVar* asDouble() override { return this; }
 
     double value;
 };
@@ -63,6 +67,11 @@ class TNamedVar : public TNumerixVar {
 // ascending order and the look-ups rely on it.
 class TMapVar : public TNumerixVar {
   public:
+    struct TEntry {
+        int32_t time;
+        TNumerixVar* value;  // one reference held
+    };
+
     TMapVar() : TNumerixVar("map") {}
     TMapVar(const TMapVar&) = delete;
     TMapVar& operator=(const TMapVar&) = delete;
@@ -75,22 +84,29 @@ class TMapVar : public TNumerixVar {
     // Takes over one reference to the value. A time already present raises
     // "TVectorVar::add -> time is exist"; the series stays as it was and the value is released.
     void add(int32_t time, TNumerixVar* value);
+    // Room for this many elements, so that adding them allocates once.
+    void reserve(size_t count);
     int count() const { return int(keys_.size()); }
     // The element at a position of the adding order, with a reference for the caller; raises
     // "TVectorVar::byIndex -> index out of range" outside 0 ... count - 1.
     TNumerixVar* byIndex(int index) const;
+    // The same without a reference for the caller (the series keeps its own).
+    TNumerixVar* elementAt(int index) const;
     // The position of the time nearest to the given one (the later one on a tie); -1 when empty.
     int nearestIndex(int32_t time) const;
     // The element nearest to the time, with a reference for the caller; null when empty.
     TNumerixVar* at(int32_t time) const;
 
     const std::vector<int32_t>& keys() const { return keys_; }
-    // Visits the elements in ascending time.
-    const std::map<int32_t, TNumerixVar*>& entries() const { return entries_; }
+    // The elements in ascending time.
+    const std::vector<TEntry>& entries() const { return entries_; }
+    // The first element at or after the time, and the first after it (ends of a time window).
+    std::vector<TEntry>::const_iterator lowerBound(int32_t time) const;
+    std::vector<TEntry>::const_iterator upperBound(int32_t time) const;
 
   private:
-    std::map<int32_t, TNumerixVar*> entries_;  // one reference held per element
-    std::vector<int32_t> keys_;                // in adding order
+    std::vector<TEntry> entries_;  // ascending time
+    std::vector<int32_t> keys_;    // in adding order
 };
 
 }  // namespace ko
