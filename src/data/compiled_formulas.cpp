@@ -73,7 +73,8 @@ void TCompiledFormulas::compute(TMeasureValue& value) {
         info.exported = set_.exported()[i];
         result->release();
         if (info.visible)
-            ko::logMessage("%s [%s] %f\n", info.name.c_str(), info.term.c_str(), info.value);
+            ko::logMessage("%s [%s] %s\n", info.name.c_str(), info.term.c_str(),
+                           ko::fixedText(info.value, 6).c_str());  // as "%f" writes it
         value.results.push_back(std::move(info));
     }
 }

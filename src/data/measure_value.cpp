@@ -6,6 +6,7 @@
 #include "data/general_settings.h"
 #include "data/protocol_timing.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 
 namespace verdimet {
 
@@ -175,7 +176,7 @@ void TMeasureValue::fillSeries(TSeries& series, TColor color, std::string& unit)
 
 std::string TMeasureValue::TNumInfo::text() const {
     // The accuracy comes from a formula file: keep it a sane number of digits.
-    return ko::formatText("%.*f", std::clamp(accuracy, 0, 15), value);
+    return ko::fixedText(value, std::clamp(accuracy, 0, 15));
 }
 
 TCellContent TMeasureValue::cellContent() const {

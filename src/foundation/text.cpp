@@ -1,9 +1,21 @@
 #include "foundation/text.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace ko {
 
 std::string intToText(int value) {
     return std::to_string(value);
+}
+
+std::string fixedText(double value, int digits) {
+    // Room for the longest: a sign, 309 digits before the point, the point and the digits.
+    char buffer[1 + 309 + 1 + kMaxFixedDigits];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                      std::clamp(digits, 0, kMaxFixedDigits));
+    return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
 void toUpperAscii(std::string& text) {

@@ -6,6 +6,11 @@
 namespace ko {
 
 std::string intToText(int value);
+// The number with that many digits after the point (0 to kMaxFixedDigits), as "%.*f" writes it
+// in the "C" locale, without printf's multi-precision arithmetic: every computed result is
+// shown and logged this way.
+inline constexpr int kMaxFixedDigits = 64;
+std::string fixedText(double value, int digits);
 // Turns a to z into A to Z in place; nothing else changes.
 void toUpperAscii(std::string& text);
 // True for "TRUE" or "YES" in any letter case.

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "foundation/geometry.h"
 
 namespace {
@@ -77,6 +84,30 @@ TEST(GeometryTest, CentreAndInset) {
     EXPECT_EQ(ko::centreIn(rect, 20, 10), (ko::TPoint{50, 35}));
     EXPECT_EQ(ko::centreIn(rect, 120, 10), (ko::TPoint{1, 35}));  // toward zero when wider
     EXPECT_EQ(ko::insetByOne(rect), (ko::TRect{11, 21, 110, 60}));
+}
+
+// Results are shown and logged with fixedText where printf's "%.*f" wrote them before: the
+// texts must not change by one byte, ties, signs, huge and special values included.
+TEST(TextTest, FixedTextWritesWhatPrintfWrites) {
+    const double special[] = {0.0,       -0.0,    0.125, 0.5,       1.5,
+                              2.5,       -2.5,    1e300, -1e-300,   123456.5,
+                              0.04999,   1.0 / 3, 1e16,  4095 - 16, INFINITY,
+                              -INFINITY, NAN,     -NAN,  DBL_MAX,   DBL_TRUE_MIN};
+    std::mt19937_64 random(22);
+    std::vector<double> values(std::begin(special), std::end(special));
+    for (int i = 0; i < 2000; ++i) {
+        uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(double(int64_t(random() % 2000001) - 1000000) / 1000);  // readings
+    }
+    char expected[400];
+    for (double v : values)
+        for (int digits : {0, 1, 2, 3, 4, 6, 15}) {
+            std::snprintf(expected, sizeof expected, "%.*f", digits, v);
+            ASSERT_EQ(ko::fixedText(v, digits), expected) << digits << " digits of " << v;
+        }
 }
 
 }  // namespace
