@@ -2,6 +2,7 @@
 // real pseudo-terminals, with the test's thread as the UI thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,15 @@ class ChannelTest : public LinkTest {
         return ko::settingsStore().readString(ko::kSettingsKey, "Config", name, "<none>");
     }
     int count(int32_t state) const { return int(std::count(states.begin(), states.end(), state)); }
-    // Waits for the search to end, connected or not.
+    // Waits for the search to end, connected or not. A poll report of an instrument found before
+    // may still be on its way when a new search starts: only an end after the first attempt of
+    // the search counts.
     bool searchEnds() {
-        return pumpUntil([this] { return count(dsConnected) > 0 || count(dsIdle) > 0; });
+        return pumpUntil([this] {
+            auto began = std::find(states.begin(), states.end(), dsSearching);
+            return std::any_of(began, states.end(),
+                               [](int32_t s) { return s == dsConnected || s == dsIdle; });
+        });
     }
 
     TSerial port;
