@@ -1,5 +1,6 @@
 #include "data/gpsdata.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -85,6 +86,10 @@ bool TGPSData::readLogFile(ko::TStream& stream, int utcOffsetHours) {
     }
     const TimeWordLayout& layout = variant == Variant::B ? kVariantB : kVariantA;
 
+    // The fixes go in together once the reading ends: a file written newest first would
+    // otherwise move the whole log for every fix.
+    std::vector<DATA> read;
+    bool valid = true;
     for (int index = 1; !stream.eof(); ++index) {
         uint8_t record[kRecordSize] = {};
         stream.read(record, kRecordSize);
@@ -95,7 +100,10 @@ bool TGPSData::readLogFile(ko::TStream& stream, int utcOffsetHours) {
         ko::logMessage("index:%d  rok:%d  mes:%d  den:%d  hod:%d  min:%d  sec:%d\n", index,
                        utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
         ko::logMessage("%8x\n", word);
-        if (!isValidDateTime(utc)) return false;
+        if (!isValidDateTime(utc)) {
+            valid = false;
+            break;
+        }
 
         const int64_t local = daysFromCivil(utc.year, utc.month, utc.day) * 86400 +
                               utc.hour * 3600 + utc.minute * 60 + utc.second +
@@ -109,20 +117,25 @@ bool TGPSData::readLogFile(ko::TStream& stream, int utcOffsetHours) {
         fix.time = packTime(t);
         decodeCoordinate(record + 4, 'W', 'E', fix.lonDegrees, fix.lonMinutes, fix.lonHemisphere);
         decodeCoordinate(record + 8, 'S', 'N', fix.latDegrees, fix.latMinutes, fix.latHemisphere);
-        insert(fix);
+        read.push_back(fix);
     }
-    return true;
+    insertAll(read);
+    return valid;
 }
 
-size_t TGPSData::nearestIndex(int64_t t) const {
-    size_t lo = 0, hi = fixes_.size() - 1;
+namespace {
+
+// The halving search for the fix nearest in time, over any list of fixes indexed by position.
+template <class Fixes>
+size_t nearestIn(const Fixes& fixes, int64_t t) {
+    size_t lo = 0, hi = fixes.size() - 1;
     for (;;) {
         if (lo == hi) return lo;
         if (hi == lo + 1)
-            return (t - stampSeconds(fixes_[lo].time)) > (stampSeconds(fixes_[hi].time) - t) ? hi
-                                                                                             : lo;
+            return (t - stampSeconds(fixes[lo].time)) > (stampSeconds(fixes[hi].time) - t) ? hi
+                                                                                           : lo;
         const size_t mid = (lo + hi) / 2;
-        const int64_t m = stampSeconds(fixes_[mid].time);
+        const int64_t m = stampSeconds(fixes[mid].time);
         if (t == m) return mid;
         if (t < m)
             hi = mid;
@@ -131,25 +144,108 @@ size_t TGPSData::nearestIndex(int64_t t) const {
     }
 }
 
+// Where a fix of time t goes: at the end when the last fix is earlier, else right after the
+// nearest fix when that is earlier, right before it when not. Fixes of equal times therefore
+// stand in the order this search gives them, which decides the fix a time is matched to.
+template <class Fixes>
+size_t insertPosition(const Fixes& fixes, int64_t t) {
+    if (fixes.size() == 0 || stampSeconds(fixes[fixes.size() - 1].time) < t) return fixes.size();
+    const size_t near = nearestIn(fixes, t);
+    return stampSeconds(fixes[near].time) < t ? near + 1 : near;
+}
+
+// The log while many fixes go into it: blocks of a few hundred fixes, so that an insertion
+// moves one block instead of the whole log (a logger file read newest first puts every fix
+// at the front), indexed by position for the search as the log itself is.
+class TFixBlocks {
+  public:
+    using DATA = TGPSData::DATA;
+    static constexpr size_t kBlock = 256;
+
+    explicit TFixBlocks(const std::vector<DATA>& fixes) : size_(fixes.size()) {
+        for (size_t i = 0; i < fixes.size(); i += kBlock)
+            blocks_.emplace_back(fixes.begin() + std::ptrdiff_t(i),
+                                 fixes.begin() + std::ptrdiff_t(std::min(i + kBlock, size_)));
+        countFrom(0);
+    }
+
+    size_t size() const { return size_; }
+    const DATA& operator[](size_t i) const {
+        const size_t b = blockOf(i);
+        return blocks_[b][i - starts_[b]];
+    }
+
+    void insert(size_t at, const DATA& fix) {
+        if (blocks_.empty()) {
+            blocks_.emplace_back();
+            countFrom(0);
+        }
+        const size_t b = at == size_ ? blocks_.size() - 1 : blockOf(at);
+        std::vector<DATA>& block = blocks_[b];
+        block.insert(block.begin() + std::ptrdiff_t(at - starts_[b]), fix);
+        ++size_;
+        if (block.size() >= 2 * kBlock) {
+            std::vector<DATA> back(block.begin() + kBlock, block.end());
+            block.resize(kBlock);
+            blocks_.insert(blocks_.begin() + std::ptrdiff_t(b) + 1, std::move(back));
+        }
+        countFrom(b);
+    }
+
+    std::vector<DATA> joined() const {
+        std::vector<DATA> fixes;
+        fixes.reserve(size_);
+        for (const std::vector<DATA>& block : blocks_)
+            fixes.insert(fixes.end(), block.begin(), block.end());
+        return fixes;
+    }
+
+  private:
+    size_t blockOf(size_t i) const {
+        return size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    }
+    // Positions of the first fix of each block from block b on.
+    void countFrom(size_t b) {
+        starts_.resize(blocks_.size());
+        for (size_t j = b; j < blocks_.size(); ++j)
+            starts_[j] = j == 0 ? 0 : starts_[j - 1] + blocks_[j - 1].size();
+    }
+
+    std::vector<std::vector<DATA>> blocks_;
+    std::vector<size_t> starts_;
+    size_t size_;
+};
+
+}  // namespace
+
+size_t TGPSData::nearestIndex(int64_t t) const {
+    return nearestIn(fixes_, t);
+}
+
 void TGPSData::insert(const DATA& fix) {
-    const int64_t t = stampSeconds(fix.time);
-    if (fixes_.empty() || stampSeconds(fixes_.back().time) < t) {
-        fixes_.push_back(fix);
+    const size_t at = insertPosition(fixes_, stampSeconds(fix.time));
+    fixes_.insert(fixes_.begin() + std::ptrdiff_t(at), fix);
+}
+
+void TGPSData::insertAll(const std::vector<DATA>& fixes) {
+    if (fixes.size() <= 1) {
+        for (const DATA& fix : fixes)
+            insert(fix);
         return;
     }
-    const size_t near = nearestIndex(t);
-    const size_t at = stampSeconds(fixes_[near].time) < t ? near + 1 : near;
-    fixes_.insert(fixes_.begin() + std::ptrdiff_t(at), fix);
+    TFixBlocks blocks(fixes_);
+    for (const DATA& fix : fixes)
+        blocks.insert(insertPosition(blocks, stampSeconds(fix.time)), fix);
+    fixes_ = blocks.joined();
 }
 
 void TGPSData::merge(const TGPSData& other) {
     if (&other == this) {
-        TGPSData copy = other;
-        merge(copy);
+        const std::vector<DATA> copy = fixes_;
+        insertAll(copy);
         return;
     }
-    for (const DATA& fix : other.fixes_)
-        insert(fix);
+    insertAll(other.fixes_);
 }
 
 const TGPSData::DATA& TGPSData::nearest(TPackedTime time) const {

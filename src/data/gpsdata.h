@@ -31,6 +31,9 @@ class TGPSData : public ko::TStorable, public ko::TPersist {
 
     // Adds a fix keeping the log ordered by time.
     void insert(const DATA& fix);
+    // Inserts the fixes one after the other, as insert does (fixes of equal times end up in
+    // the same order), but moving at most a few hundred fixes for each, whatever their order.
+    void insertAll(const std::vector<DATA>& fixes);
     void merge(const TGPSData& other);
     bool isEmpty() const { return fixes_.empty(); }
     // The fix nearest in time; the log must not be empty.

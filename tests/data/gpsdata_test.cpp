@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
 
 #include "data/calendar.h"
 #include "data/ntable.h"
@@ -172,6 +175,58 @@ TEST(GpsDataTest, InsertKeepsTimeOrder) {
     EXPECT_EQ(order.back(), 5);
     for (size_t i = 1; i < gps.fixes().size(); ++i)
         EXPECT_LE(stampSeconds(gps.fixes()[i - 1].time), stampSeconds(gps.fixes()[i].time));
+}
+
+// Many fixes at once (a logger file, a merge) stand exactly where inserting them one by one
+// puts them, equal times included (their order decides which one a value is matched to), in
+// every order a file or a second log brings them.
+TEST(GpsDataTest, InsertingManyAtOnceGivesTheOrderOfOneByOne) {
+    std::mt19937 random(5);
+    // count fixes numbered from `first`, `ties` to a time, the times `step` s apart from
+    // `offset` s after midnight.
+    auto batch = [](int count, int ties, int step, int offset, int first) {
+        std::vector<TGPSData::DATA> fixes;
+        for (int i = 0; i < count; ++i) {
+            const int64_t seconds = daysFromCivil(2011, 1, 9) * 86400 + offset + i / ties * step;
+            fixes.push_back(fixAt(packTime(fieldsFromSeconds(seconds)), first + i));
+        }
+        return fixes;
+    };
+    auto reversed = [](std::vector<TGPSData::DATA>& f) { std::reverse(f.begin(), f.end()); };
+    auto asIs = [](std::vector<TGPSData::DATA>&) {};
+    struct Case {
+        const char* what;
+        int existing, existingOffset;  // fixes in the log before, every 8 s
+        int count, ties;
+        std::function<void(std::vector<TGPSData::DATA>&)> order;
+    };
+    const Case cases[] = {
+        {"in time order", 0, 0, 2000, 1, asIs},
+        {"newest first", 0, 0, 2000, 1, reversed},
+        {"newest first, four fixes to a time", 0, 0, 2000, 4, reversed},
+        {"in time order, four to a time", 0, 0, 2000, 4, asIs},
+        {"any order, three to a time", 0, 0, 1500, 3,
+         [&](auto& f) { std::shuffle(f.begin(), f.end(), random); }},
+        {"between the fixes of a log", 700, 2, 1400, 1, asIs},
+        {"onto the times of a log, newest first", 700, 0, 1400, 2, reversed},
+        {"one fix", 10, 0, 1, 1, asIs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGPSData oneByOne, atOnce;
+        for (const auto& fix : batch(c.existing, 1, 8, c.existingOffset, 100000)) {
+            oneByOne.insert(fix);
+            atOnce.insert(fix);
+        }
+        std::vector<TGPSData::DATA> fixes = batch(c.count, c.ties, 4, 0, 0);
+        c.order(fixes);
+        for (const auto& fix : fixes)
+            oneByOne.insert(fix);
+        atOnce.insertAll(fixes);
+        ASSERT_EQ(atOnce.fixes().size(), oneByOne.fixes().size());
+        for (size_t i = 0; i < atOnce.fixes().size(); ++i)
+            ASSERT_EQ(atOnce.fixes()[i].latDegrees, oneByOne.fixes()[i].latDegrees) << "at " << i;
+    }
 }
 
 TEST(GpsDataTest, AMatchLiesWithinAMinute) {
