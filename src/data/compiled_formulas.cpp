@@ -53,7 +53,7 @@ void TCompiledFormulas::compute(TMeasureValue& value) {
     engine_.setVariable("F", f);
     f->reserve(value.samples.size());
     for (size_t i = 0; i < value.samples.size(); ++i)
-        f->add(value.times[i], new ko::TDoubleVar(value.samples[i]));
+        f->addNumber(value.times[i], value.samples[i]);
 
     for (size_t i = 0; i < formulas_.size(); ++i) {
         TFormula& formula = formulas_[i];
@@ -72,7 +72,7 @@ void TCompiledFormulas::compute(TMeasureValue& value) {
         info.visible = set_.visible()[i];
         info.exported = set_.exported()[i];
         result->release();
-        if (info.visible)
+        if (info.visible && ko::logIsOpen())  // the number's text only when it is written
             ko::logMessage("%s [%s] %s\n", info.name.c_str(), info.term.c_str(),
                            ko::fixedText(info.value, 6).c_str());  // as "%f" writes it
         value.results.push_back(std::move(info));

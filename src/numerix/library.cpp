@@ -161,17 +161,6 @@ bool declareNumber(TNumerixStack& stack) {
 
 // --- functions of a measured curve -----------------------------------------------------------
 
-// The number stored in a series element; none when the element is no number.
-std::optional<double> numberOf(TNumerixVar* element) {
-    const TDoubleVar* number = element->asDouble();
-    if (!number) return std::nullopt;
-    return number->value;
-}
-
-std::optional<double> numberAtPosition(const TMapVar& series, int position) {
-    return numberOf(series.elementAt(position));
-}
-
 bool sampleNear(TNumerixStack& stack) {
     TRef<TMapVar> series;
     TRef<TDoubleVar> t;
@@ -186,12 +175,12 @@ bool sampleNear(TNumerixStack& stack) {
 std::optional<double> firstMaximum(const TMapVar& series) {
     double result = -1, best = 0;
     bool first = true;
-    for (const auto& [time, element] : series.entries()) {
-        std::optional<double> v = numberOf(element);
+    for (const TMapVar::TEntry& entry : series.entries()) {
+        std::optional<double> v = TMapVar::numberOf(entry);
         if (!v) return std::nullopt;
         if (first || *v > best) {
             best = *v;
-            result = time;
+            result = entry.time;
             first = false;
         }
     }
@@ -216,7 +205,7 @@ std::optional<double> windowMaximum(const TMapVar& series, double a, double b) {
     double result = lo;
     auto end = series.upperBound(hi);
     for (auto it = series.lowerBound(lo); it != end; ++it) {
-        std::optional<double> v = numberOf(it->value);
+        std::optional<double> v = TMapVar::numberOf(*it);
         if (!v) return std::nullopt;
         if (*v > best) {
             best = *v;
@@ -234,7 +223,7 @@ std::optional<double> integralBetween(const TMapVar& series, double from, double
     int64_t previousTime = 0;
     double previousValue = 0, sum = 0;
     for (int position = i; position <= j; ++position) {
-        std::optional<double> v = numberAtPosition(series, position);
+        std::optional<double> v = series.numberAt(position);
         if (!v) return std::nullopt;
         const int64_t t = series.keys()[size_t(position)];
         if (previousTime != 0)
@@ -254,7 +243,7 @@ std::optional<double> averageBetween(const TMapVar& series, double from, double 
     if (i > j) return 0.0;
     double sum = 0;
     for (int position = i; position <= j; ++position) {
-        std::optional<double> v = numberAtPosition(series, position);
+        std::optional<double> v = series.numberAt(position);
         if (!v) return std::nullopt;
         sum += *v;
     }

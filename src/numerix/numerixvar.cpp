@@ -14,19 +14,25 @@ void TNamedVar::bind(const TNumerixVar& value) const {
 
 TMapVar::~TMapVar() {
     for (TEntry& entry : entries_)
-        entry.value->release();
+        if (entry.value) entry.value->release();
 }
 
 std::string TMapVar::typeName() const {
     if (entries_.empty()) return TNumerixVar::typeName();
-    return "map[" + entries_.front().value->typeName() + "]";
+    const TEntry& first = entries_.front();
+    return "map[" + (first.value ? first.value->typeName() : std::string("double")) + "]";
 }
 
 TMapVar* TMapVar::clone() const {
     TRef<TMapVar> copy = TRef<TMapVar>::adopt(new TMapVar);
     copy->reserve(keys_.size());
-    for (int i = 0; i < count(); ++i)
-        copy->add(keys_[size_t(i)], elementAt(i)->clone());
+    for (int i = 0; i < count(); ++i) {
+        const TEntry& entry = entryAt(i);
+        if (entry.value)
+            copy->add(entry.time, entry.value->clone());
+        else
+            copy->addNumber(entry.time, entry.number);
+    }
     return copy.detach();
 }
 
@@ -42,11 +48,21 @@ std::vector<TMapVar::TEntry>::const_iterator TMapVar::upperBound(int32_t time) c
 
 void TMapVar::add(int32_t time, TNumerixVar* value) {
     TRef<TNumerixVar> owned = TRef<TNumerixVar>::adopt(value);
+    insert(TEntry{time, 0.0, value});
+    owned.detach();
+}
+
+void TMapVar::addNumber(int32_t time, double number) {
+    insert(TEntry{time, number, nullptr});
+}
+
+void TMapVar::insert(const TEntry& entry) {
     // Times come in ascending order: appending is the rule, inserting the exception.
+    const int32_t time = entry.time;
     auto at = entries_.empty() || entries_.back().time < time ? entries_.end() : lowerBound(time);
     if (at != entries_.end() && at->time == time) raiseError("TVectorVar::add -> time is exist");
     keys_.push_back(time);
-    entries_.insert(at, TEntry{time, owned.detach()});
+    entries_.insert(at, entry);
 }
 
 void TMapVar::reserve(size_t count) {
@@ -54,19 +70,36 @@ void TMapVar::reserve(size_t count) {
     keys_.reserve(count);
 }
 
-TNumerixVar* TMapVar::elementAt(int index) const {
+const TMapVar::TEntry& TMapVar::entryAt(int index) const {
     if (index < 0 || index >= count()) raiseError("TVectorVar::byIndex -> index out of range");
     const int32_t time = keys_[size_t(index)];
     // In adding order, which is the time order but for series made out of order.
-    if (entries_[size_t(index)].time == time) return entries_[size_t(index)].value;
-    return lowerBound(time)->value;
+    if (entries_[size_t(index)].time == time) return entries_[size_t(index)];
+    return *lowerBound(time);
+}
+
+TNumerixVar* TMapVar::object(const TEntry& entry) {
+    if (!entry.value) entry.value = new TDoubleVar(entry.number);
+    return entry.value;
+}
+
+std::optional<double> TMapVar::numberOf(const TEntry& entry) {
+    if (!entry.value) return entry.number;
+    // An element taken as an object may have been written into since.
+    if (const TDoubleVar* number = entry.value->asDouble()) return number->value;
+    return std::nullopt;
+}
+
+std::optional<double> TMapVar::numberAt(int index) const {
+    return numberOf(entryAt(index));
 }
 
 TNumerixVar* TMapVar::byIndex(int index) const {
-    TNumerixVar* element = elementAt(index);
+    TNumerixVar* element = object(entryAt(index));
     element->addRef();
     return element;
 }
+
 int TMapVar::nearestIndex(int32_t time) const {
     const int n = count();
     if (n <= 1) return n - 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,15 @@ class TNamedVar : public TNumerixVar {
 };
 
 // A time series: elements keyed by a time in microseconds. The producer adds times in
-// ascending order and the look-ups rely on it.
+// ascending order and the look-ups rely on it. A transient's samples are added as plain
+// numbers and made into objects only when an expression takes one element itself (F{t}),
+// which it then shares with the series, as it shares every other element.
 class TMapVar : public TNumerixVar {
   public:
     struct TEntry {
         int32_t time;
-        TNumerixVar* value;  // one reference held
+        double number;               // the element while it is a plain number
+        mutable TNumerixVar* value;  // the element as an object, one reference held; or null
     };
 
     TMapVar() : TNumerixVar("map") {}
@@ -84,14 +88,19 @@ class TMapVar : public TNumerixVar {
     // Takes over one reference to the value. A time already present raises
     // "TVectorVar::add -> time is exist"; the series stays as it was and the value is released.
     void add(int32_t time, TNumerixVar* value);
+    // Adds a number, as add does a TDoubleVar holding it.
+    void addNumber(int32_t time, double number);
     // Room for this many elements, so that adding them allocates once.
     void reserve(size_t count);
     int count() const { return int(keys_.size()); }
     // The element at a position of the adding order, with a reference for the caller; raises
     // "TVectorVar::byIndex -> index out of range" outside 0 ... count - 1.
     TNumerixVar* byIndex(int index) const;
-    // The same without a reference for the caller (the series keeps its own).
-    TNumerixVar* elementAt(int index) const;
+    // The number of the element at a position of the adding order (range as byIndex), or none
+    // when the element is no number.
+    std::optional<double> numberAt(int index) const;
+    // The number an element holds, or none when it is no number.
+    static std::optional<double> numberOf(const TEntry& entry);
     // The position of the time nearest to the given one (the later one on a tie); -1 when empty.
     int nearestIndex(int32_t time) const;
     // The element nearest to the time, with a reference for the caller; null when empty.
@@ -105,6 +114,11 @@ class TMapVar : public TNumerixVar {
     std::vector<TEntry>::const_iterator upperBound(int32_t time) const;
 
   private:
+    void insert(const TEntry& entry);
+    const TEntry& entryAt(int index) const;
+    // The element as an object, made from its number on first use.
+    static TNumerixVar* object(const TEntry& entry);
+
     std::vector<TEntry> entries_;  // ascending time
     std::vector<int32_t> keys_;    // in adding order
 };

@@ -102,13 +102,14 @@ TEST(NumerixLibraryTest, ComparisonsWithNaN) {
                         });
 }
 
-// The measured curve of the examples: values 1, 5, 5, 2 at 0, 10, 20 and 30 microseconds.
-class NumerixSeriesTest : public ::testing::Test {
+// The measured curve of the examples: values 1, 5, 5, 2 at 0, 10, 20 and 30 microseconds; each
+// test runs on curves of number objects and again on curves of plain numbers.
+class NumerixSeriesTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        engine.setSeries("F", {{0, 1}, {10, 5}, {20, 5}, {30, 2}});
-        engine.setSeries("N", {{0, -3}, {10, -1}, {20, -2}});
-        engine.setSeries("E", {});
+        engine.setSeries("F", {{0, 1}, {10, 5}, {20, 5}, {30, 2}}, GetParam());
+        engine.setSeries("N", {{0, -3}, {10, -1}, {20, -2}}, GetParam());
+        engine.setSeries("E", {}, GetParam());
         engine.evaluate("before = 0-100, beyond = 10^20");
     }
     double value(const std::string& expression) {
@@ -123,7 +124,7 @@ class NumerixSeriesTest : public ::testing::Test {
     LibraryEngine engine;
 };
 
-TEST_F(NumerixSeriesTest, FunctionsOfTheCurve) {
+TEST_P(NumerixSeriesTest, FunctionsOfTheCurve) {
     const std::pair<const char*, double> cases[] = {
         {"max(F)", 10},           // the first of two equal maxima
         {"maxi(F, 25, 15)", 20},  // the window's ends in either order
@@ -154,18 +155,23 @@ TEST_F(NumerixSeriesTest, FunctionsOfTheCurve) {
         EXPECT_DOUBLE_EQ(value(expression), expected) << expression;
 }
 
-TEST_F(NumerixSeriesTest, IntegralAfterATimeOtherThanZero) {
-    engine.setSeries("G", {{5, 1}, {10, 3}, {20, 3}});
+TEST_P(NumerixSeriesTest, IntegralAfterATimeOtherThanZero) {
+    engine.setSeries("G", {{5, 1}, {10, 3}, {20, 3}}, GetParam());
     EXPECT_DOUBLE_EQ(value("integral(G, 0, 20)"), 40);  // (1+3)/2*5 + 3*10
 }
 
-TEST_F(NumerixSeriesTest, ASampleIsSharedWithTheCurve) {
+TEST_P(NumerixSeriesTest, ASampleIsSharedWithTheCurve) {
     EXPECT_EQ(run(engine, "F{20} = 7"), "");
     EXPECT_DOUBLE_EQ(value("F{20}"), 7);
     EXPECT_DOUBLE_EQ(value("max(F)"), 20);
+    EXPECT_DOUBLE_EQ(value("average(F, 0, 30)"), 15.0 / 4);
+    EXPECT_DOUBLE_EQ(value("maxi(F, 0, 30)"), 20);
+    EXPECT_EQ(engine.variable("F")->typeName(), "map[double]");
 }
 
-TEST_F(NumerixSeriesTest, OperandsOfTheWrongKind) {
+INSTANTIATE_TEST_SUITE_P(NumberObjectsOrPlainNumbers, NumerixSeriesTest, ::testing::Bool());
+
+TEST_P(NumerixSeriesTest, OperandsOfTheWrongKind) {
     expectCases(
         engine,
         {

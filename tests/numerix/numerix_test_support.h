@@ -60,12 +60,18 @@ class LibraryEngine : public ko::TNumerix {
   public:
     LibraryEngine() { ko::registerLibrary(*this); }
 
-    // Stores a series of numbers under the name.
+    // Stores a series of numbers under the name: number objects, or plain numbers as a
+    // transient's samples are added.
     void setSeries(const std::string& name,
-                   std::initializer_list<std::pair<int32_t, double>> samples) {
+                   std::initializer_list<std::pair<int32_t, double>> samples,
+                   bool plainNumbers = false) {
         auto* map = new ko::TMapVar;
-        for (auto [time, value] : samples)
-            map->add(time, new ko::TDoubleVar(value));
+        for (auto [time, value] : samples) {
+            if (plainNumbers)
+                map->addNumber(time, value);
+            else
+                map->add(time, new ko::TDoubleVar(value));
+        }
         setVariable(name, map);
     }
 };
