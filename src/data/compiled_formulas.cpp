@@ -42,6 +42,7 @@ void TCompiledFormulas::evaluate(TFormula& formula) {
 void TCompiledFormulas::compute(TMeasureValue& value) {
     value.results.clear();
     if (formulas_.empty()) return;
+    value.results.reserve(formulas_.size());
     engine_.clearStack();
     engine_.clearVariables();
     if (value.previous) {

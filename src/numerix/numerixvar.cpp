@@ -17,10 +17,15 @@ TMapVar::~TMapVar() {
         if (entry.value) entry.value->release();
 }
 
-std::string TMapVar::typeName() const {
+const std::string& TMapVar::typeName() const {
+    static const std::string kNumber = "double";
     if (entries_.empty()) return TNumerixVar::typeName();
     const TEntry& first = entries_.front();
-    return "map[" + (first.value ? first.value->typeName() : std::string("double")) + "]";
+    const std::string& element = first.value ? first.value->typeName() : kNumber;
+    // Every operator call asks: compare instead of building the text each time.
+    if (typeName_.size() != element.size() + 5 || typeName_.compare(4, element.size(), element))
+        typeName_ = "map[" + element + "]";
+    return typeName_;
 }
 
 TMapVar* TMapVar::clone() const {

@@ -19,7 +19,7 @@ class TNumerixVar : public virtual TBase {
   public:
     explicit TNumerixVar(std::string type) : type_(std::move(type)) {}
 
-    virtual std::string typeName() const { return type_; }
+    virtual const std::string& typeName() const { return type_; }
     TNumerixVar* clone() const override = 0;
     // This value as a number, or null: the test every arithmetic operand and series element
     // goes through, cheaper than a dynamic_cast.
@@ -82,7 +82,7 @@ class TMapVar : public TNumerixVar {
     ~TMapVar() override;
 
     // "map" when empty, else "map[" + the type of the element at the smallest time + "]".
-    std::string typeName() const override;
+    const std::string& typeName() const override;
     TMapVar* clone() const override;
 
     // Takes over one reference to the value. A time already present raises
@@ -119,8 +119,9 @@ class TMapVar : public TNumerixVar {
     // The element as an object, made from its number on first use.
     static TNumerixVar* object(const TEntry& entry);
 
-    std::vector<TEntry> entries_;  // ascending time
-    std::vector<int32_t> keys_;    // in adding order
+    std::vector<TEntry> entries_;   // ascending time
+    std::vector<int32_t> keys_;     // in adding order
+    mutable std::string typeName_;  // made anew only when the first element's type changes
 };
 
 }  // namespace ko

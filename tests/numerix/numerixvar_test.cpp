@@ -59,6 +59,13 @@ TEST(MapVarTest, TypeNameFollowsTheEarliestElement) {
     MapRef mixed = series({{5, 1}});
     mixed->add(3, new TStringVar("x"));  // an earlier time added later decides the type
     EXPECT_EQ(mixed->typeName(), "map[string]");
+
+    MapRef outer = series({});
+    auto* inner = new TMapVar;
+    outer->add(0, inner);
+    EXPECT_EQ(outer->typeName(), "map[map]");
+    inner->add(1, new TDoubleVar(2));  // the element's type changes after it was added
+    EXPECT_EQ(outer->typeName(), "map[map[double]]");
     EXPECT_EQ(TDoubleVar().typeName(), "double");
     EXPECT_EQ(TStringVar("a").typeName(), "string");
     EXPECT_EQ(TNamedVar(nullptr, "a").typeName(), "variable");
