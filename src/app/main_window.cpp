@@ -19,6 +19,7 @@
 #include "app/about_box.h"
 #include "app/command_guard.h"
 #include "app/drive_roots.h"
+#include "app/instrument_commands.h"
 #include "device/device_manager.h"
 #include "views/data_form.h"
 
@@ -76,14 +77,19 @@ TfmMain::TfmMain() {
     updateAll();
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain() {
+    delete instrument_;  // before the widgets it updates
+}
 
 void TfmMain::setModules(verdimet::TDevice* device, TData* data, TfmGeneral* general,
                          TfmAbout* about) {
+    delete instrument_;
+    instrument_ = nullptr;
     device_ = device;
     data_ = data;
     general_ = general;
     about_ = about;
+    if (device_) instrument_ = new InstrumentCommands(this, device_);
     updateAll();
 }
 
@@ -176,6 +182,9 @@ void TfmMain::buildStatusBar() {
         statusBar()->addWidget(label);
         panels_.push_back(label);
     }
+    // The state panel grows for a longer line, such as which group may open a port.
+    panels_[2]->setMinimumWidth(widths[2]);
+    panels_[2]->setMaximumWidth(QWIDGETSIZE_MAX);
     gauge_ = new QProgressBar;
     gauge_->setObjectName("Gauge");
     gauge_->setAccessibleName("Progress");
@@ -197,6 +206,7 @@ void TfmMain::setStatusText(int panel, const QString& text) {
     QLabel* label = statusPanel(panel);
     label->setText(text);
     label->setAccessibleName(text);
+    label->setToolTip(text);
 }
 
 QAction* TfmMain::action(const QString& objectName) const {
@@ -224,6 +234,8 @@ void TfmMain::updateMenus() {
     verdimet::TMenuEnables e = verdimet::menuEnables(menuState());
     if (!instrumentCommands_)
         e.download = e.eraseMemory = e.onlineControl = e.deviceId = e.updateFirmware = false;
+    // Their commands come next; until then they do nothing.
+    e.download = e.eraseMemory = e.updateFirmware = false;
     const std::pair<const char*, bool> rules[] = {{"meLoad", e.load},
                                                   {"meSave", e.save},
                                                   {"meExport", e.exportData},

@@ -17,6 +17,7 @@ class QProgressBar;
 class QTabWidget;
 class QToolButton;
 class BackgroundArea;
+class InstrumentCommands;
 class TData;
 class TDataForm;
 class TfmAbout;
@@ -33,7 +34,8 @@ class TfmMain : public QMainWindow {
     ~TfmMain() override;
 
     // The modules the commands use, created after the window. The device manager may be null
-    // (then the instrument is never there). Updates menus, status and pages once.
+    // (then the instrument is never there); otherwise the instrument commands are connected to
+    // it. Updates menus, status and pages once.
     void setModules(verdimet::TDevice* device, TData* data, TfmGeneral* general, TfmAbout* about);
 
     // Document commands, each guarded: an error is shown and the program goes on.
@@ -70,6 +72,8 @@ class TfmMain : public QMainWindow {
 
     // Where Attach GPS File looks; tests give their own folders.
     void setDriveRoots(std::function<std::vector<std::string>()> roots);
+    // The instrument's commands and status bar; null without a device manager.
+    InstrumentCommands* instrumentCommands() const { return instrument_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +96,7 @@ class TfmMain : public QMainWindow {
     TfmGeneral* general_ = nullptr;
     TfmAbout* about_ = nullptr;
     bool instrumentCommands_ = false;
+    InstrumentCommands* instrument_ = nullptr;  // a child of the window
     std::function<std::vector<std::string>()> driveRoots_;
 
     BackgroundArea* area_;

@@ -25,6 +25,7 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     TfmMain& mainWindow() { return *main_; }
+    verdimet::TDevice& device() { return *device_; }
 
   private:
     bool factory_ = false;

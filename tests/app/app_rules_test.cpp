@@ -2,10 +2,12 @@
 // GPS File looks for a logger's file.
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <fstream>
 
 #include "app/drive_roots.h"
 #include "app/menu_rules.h"
+#include "app/status_rules.h"
 #include "device/device_manager.h"
 #include "gui_support/gui_test_main.h"
 
@@ -55,6 +57,13 @@ class AppRulesTest : public QObject {
         QTest::newRow("boot mode")
             << int(asReady) << true << true << 0 << "Load Exit DeviceID Firmware Settings About";
         QTest::newRow("busy") << int(asBusy) << false << true << 0 << "Exit About";
+        QTest::newRow("programming") << int(asProgramming) << true << true << 1 << "Exit About";
+        QTest::newRow("OJIP pause") << int(asOnlinePause) << false << true << 1 << "Exit About";
+        QTest::newRow("boot mode with a document")
+            << int(asReady) << true << true << 2
+            << "Load Save Export Close CloseAll Exit GPS DeviceID Firmware Settings About";
+        QTest::newRow("empty memory")
+            << int(asReady) << false << false << 0 << "Load Exit DeviceID Settings About";
     }
     void menusFollowTheStateAndTheDocuments() {
         QFETCH(int, state);
@@ -69,6 +78,85 @@ class AppRulesTest : public QObject {
         s.pages = pages;
         s.document = pages > 0;
         QCOMPARE(enabledCommands(menuEnables(s)), enabled);
+    }
+
+    // Each state's panels, cursor and gauge, as the user sees them.
+    void statusBarFollowsTheState_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("name");  // "" without an instrument
+        QTest::addColumn<bool>("boot");
+        QTest::addColumn<QString>("panels");  // device | version | state
+        QTest::addColumn<QString>("cursor");
+        QTest::addColumn<QString>("gauge");
+        QTest::newRow("start-up") << int(asReady) << "" << false << "Device: Not Connected||"
+                                  << "normal"
+                                  << "hidden";
+        QTest::newRow("searching")
+            << int(asSearching) << "" << false << "Device: Not Connected||Searching on /dev/ttyUSB3"
+            << "busy"
+            << "unchanged";
+        QTest::newRow("ready") << int(asReady) << "Verdimet-7" << false
+                               << "Device: Verdimet-7|Version: 1.4.1.4|600 of 524288 Bytes used"
+                               << "normal"
+                               << "hidden";
+        QTest::newRow("boot mode") << int(asReady) << "Verdimet-Boot" << true
+                                   << "Device: Verdimet-Boot|Version: 1.4.1.4|Boot Mode"
+                                   << "normal"
+                                   << "hidden";
+        QTest::newRow("downloading") << int(asDownloading) << "Verdimet-7" << false
+                                     << "Device: Verdimet-7|Version: 1.4.1.4|Download data"
+                                     << "busy"
+                                     << "shown";
+        QTest::newRow("programming") << int(asProgramming) << "Verdimet-7" << false
+                                     << "Device: Verdimet-7|Version: 1.4.1.4|Uploading program"
+                                     << "busy"
+                                     << "shown";
+        QTest::newRow("busy") << int(asBusy) << "Verdimet-7" << false
+                              << "Device: Verdimet-7|Version: 1.4.1.4|Busy"
+                              << "unchanged"
+                              << "unchanged";
+        QTest::newRow("OJIP pause")
+            << int(asOnlinePause) << "Verdimet-7" << false << "Device: Verdimet-7|Version: 1.4.1.4|"
+            << "unchanged"
+            << "unchanged";
+    }
+    void statusBarFollowsTheState() {
+        QFETCH(int, state);
+        QFETCH(QString, name);
+        QFETCH(bool, boot);
+        QFETCH(QString, panels);
+        QFETCH(QString, cursor);
+        QFETCH(QString, gauge);
+        TStatusState s;
+        s.deviceState = state;
+        s.name = name.toStdString();
+        s.version = "1.4.1.4";
+        s.port = "/dev/ttyUSB3";
+        s.boot = boot;
+        s.memoryUsed = 600;
+        s.memorySize = 524288;
+        const TStatusView v = statusView(s);
+        QCOMPARE(QString::fromStdString(v.device + "|" + v.version + "|" + v.state), panels);
+        const char* cursors[] = {"unchanged", "normal", "busy"};
+        const char* gauges[] = {"unchanged", "hidden", "shown"};
+        QCOMPARE(QString(cursors[int(v.cursor)]), cursor);
+        QCOMPARE(QString(gauges[int(v.gauge)]), gauge);
+    }
+
+    // A port this user may not open names the group that may; other failures say nothing
+    // in the status bar (the search simply found no instrument).
+    void aPortWithoutPermissionNamesItsGroup() {
+        const TPortError missing{"/dev/ttyUSB0", ENOENT, ""};
+        const TPortError denied{"/dev/ttyACM0", EACCES, "dialout"};
+        QCOMPARE(permissionHint({missing}), std::string());
+        const std::string hint = permissionHint({missing, denied});
+        QVERIFY2(hint.find("/dev/ttyACM0") != std::string::npos, hint.c_str());
+        QVERIFY2(hint.find("dialout") != std::string::npos, hint.c_str());
+        TStatusState s;
+        s.portHint = hint;
+        QCOMPARE(statusView(s).state, hint);
+        s.name = "Verdimet-7";
+        QVERIFY(statusView(s).state != hint);
     }
 
     // Only filesystems on local block devices: a network mount is never touched.
