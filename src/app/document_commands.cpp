@@ -10,6 +10,7 @@
 #include "app/document_manager.h"
 #include "app/drive_roots.h"
 #include "app/file_dialogs.h"
+#include "app/instrument_commands.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/settings_dialog.h"
@@ -120,6 +121,11 @@ void TfmMain::closeAll() {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
+    // Never while the instrument is at work: the window stays, and may close once it is done.
+    if (instrument_ && !instrument_->mayClose()) {
+        event->ignore();
+        return;
+    }
     bool close = true;
     runGuarded(this, [&] {
         close = false;

@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "app/command_guard.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "device/device_manager.h"
 #include "foundation/log.h"
 #include "online/online_control.h"
@@ -17,6 +20,12 @@ QString fromLocal(const std::string& text) {
     return QString::fromLocal8Bit(text.c_str());
 }
 
+// The detail of a message about a failed command.
+QString seeTheLog() {
+    return QString("The log file %1 holds every exchange with the instrument.")
+        .arg(InstrumentCommands::logFilePath());
+}
+
 }  // namespace
 
 InstrumentCommands::InstrumentCommands(TfmMain* window, verdimet::TDevice* device)
@@ -25,11 +34,16 @@ InstrumentCommands::InstrumentCommands(TfmMain* window, verdimet::TDevice* devic
       device_(device),
       online_(new OnlineControl(window, *device)) {
     const std::pair<const char*, void (InstrumentCommands::*)()> commands[] = {
+        {"meDownload", &InstrumentCommands::download},
+        {"meEraseMemory", &InstrumentCommands::eraseMemory},
         {"meOnlineControl", &InstrumentCommands::onlineControl},
         {"meDeviceId", &InstrumentCommands::deviceId}};
     for (auto [name, command] : commands)
         connect(window_->action(name), &QAction::triggered, this,
                 [this, command] { runGuarded(window_, [&] { (this->*command)(); }); });
+    // Progress comes from the worker: the gauge is moved on the window's thread.
+    connect(this, &InstrumentCommands::progressed, window_->gauge(), &QProgressBar::setValue,
+            Qt::QueuedConnection);
     device_->onStateChange = [this](int32_t) { updateState(); };
     window_->setInstrumentCommandsConnected(true);
     updateStatus();
@@ -39,6 +53,10 @@ InstrumentCommands::~InstrumentCommands() {
     device_->onStateChange = nullptr;
     delete online_;  // an open online window closes with the main window
     setBusyCursor(false);
+}
+
+QString InstrumentCommands::logFilePath() {
+    return QDir::current().absoluteFilePath("logfile.log");
 }
 
 void InstrumentCommands::updateState() {
@@ -57,6 +75,7 @@ verdimet::TStatusState InstrumentCommands::statusState() const {
     s.boot = device_->isBootMode();
     s.memoryUsed = device_->instrument()->memoryUsed();
     s.memorySize = device_->instrument()->memorySize();
+    s.operation = operation_.toStdString();
     if (s.name.empty() && !device_->searchRunning())
         s.portHint = verdimet::permissionHint(device_->channel().openFailures());
     return s;
@@ -96,4 +115,105 @@ void InstrumentCommands::deviceId() {
     device_->restartSearch();
     // Searching is set without a notification; the search's first attempt notifies.
     updateState();
+}
+
+void InstrumentCommands::download() {
+    window_->gauge()->setValue(0);
+    const bool started = device_->startDownload(
+        [this](int percent) { emit progressed(percent); },
+        // The document is made here, on the window's thread; an error reaches the worker,
+        // which then erases nothing.
+        [this](verdimet::TVmData& record) { window_->takeRecord(&record, QString()); },
+        [this](const verdimet::TDownloadRun& run) { downloadDone(run); });
+    if (started) updateState();
+}
+
+void InstrumentCommands::downloadDone(const verdimet::TDownloadRun& run) {
+    const QString archived = fromLocal(run.archived);
+    if (!run.download.ok()) {
+        QString text = "Download failed: " + fromLocal(run.download.text()) + '.';
+        if (run.download.failure == verdimet::TFailure::notKept)
+            text += "\nThe measurements are still in the instrument; nothing was erased.";
+        if (!archived.isEmpty()) text += "\nThe memory as read is kept in " + archived;
+        commandEnded([this, text] { MessageBox::error(window_, text, seeTheLog()); });
+        return;
+    }
+    // What the user should know, the gravest first; one message box says it all.
+    QStringList lines;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (run.eraseTried && !run.erase.ok()) {
+        icon = QMessageBox::Critical;
+        lines << "The measurements were downloaded, but the instrument's memory was not erased: " +
+                     fromLocal(run.erase.text()) + '.';
+    }
+    if (!run.archiveError.empty()) {
+        if (icon == QMessageBox::Information) icon = QMessageBox::Warning;
+        lines << "The downloaded memory could not be kept in the download folder: " +
+                     fromLocal(run.archiveError) + ". Save the document now.";
+        if (run.eraseWithheld)
+            lines << "The instrument's memory was not erased; use Erase Memory once the "
+                     "measurements are safe.";
+    }
+    if (run.onlyNew) lines << fromLocal(verdimet::newPartText(run.newPart)) + '.';
+    std::function<void()> message;
+    if (!lines.isEmpty())
+        message = [this, icon, text = lines.join('\n')] {
+            if (icon == QMessageBox::Information)
+                MessageBox::information(window_, text);
+            else if (icon == QMessageBox::Warning)
+                MessageBox::warning(window_, text);
+            else
+                MessageBox::error(window_, text, seeTheLog());
+        };
+    commandEnded(std::move(message));
+}
+
+void InstrumentCommands::eraseMemory() {
+    const int used = device_->instrument()->memoryUsed();
+    const auto answer = MessageBox::show(
+        window_, QMessageBox::Warning,
+        QString("Erase the instrument's memory?\nThe %1 bytes of measurements it holds will be "
+                "lost; download them first if they are not saved.")
+            .arg(used),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    if (!device_->startErase([this](const verdimet::TResult& result) { eraseDone(result); }))
+        return;
+    operation_ = "Erase Memory";
+    updateState();
+}
+
+void InstrumentCommands::eraseDone(const verdimet::TResult& result) {
+    operation_.clear();
+    std::function<void()> message;
+    if (!result.ok()) {
+        const QString text = "Erase Memory failed: " + fromLocal(result.text()) + '.';
+        message = [this, text] { MessageBox::error(window_, text, seeTheLog()); };
+    }
+    commandEnded(std::move(message));
+}
+
+void InstrumentCommands::commandEnded(std::function<void()> message) {
+    updateState();
+    const bool close = closeWhenDone_;
+    closeWhenDone_ = false;
+    if (!message && !close) return;
+    // After the request that brought the outcome has returned: a message box runs a loop of
+    // its own. The window closes once the user has read it.
+    QTimer::singleShot(0, this, [this, message = std::move(message), close] {
+        if (message) message();
+        if (close) window_->close();
+    });
+}
+
+bool InstrumentCommands::mayClose() {
+    if (!device_->operationRunning()) return true;
+    const auto answer =
+        MessageBox::show(window_, QMessageBox::Question,
+                         "The instrument is still at work (" + window_->statusPanel(2)->text() +
+                             ").\nClose the program as soon as it has finished?",
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // Either way the window stays open now: nothing is torn from under the instrument.
+    closeWhenDone_ = answer == QMessageBox::Yes;
+    return false;
 }

@@ -1,10 +1,13 @@
-// The main window's side of the instrument: Device ID and Online Control, the status bar's
-// instrument panels, the busy cursor and the progress gauge, all following the device
-// manager's state.
+// The main window's side of the instrument: Download, Erase Memory, Online Control and Device
+// ID, the status bar's instrument panels, the busy cursor and the progress gauge, all following
+// the device manager's state. The long commands run on the device manager's worker thread; the
+// window keeps answering meanwhile and gets their progress through queued signals and their
+// outcome on its own thread.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "app/status_rules.h"
@@ -13,6 +16,8 @@ class OnlineControl;
 class TfmMain;
 namespace verdimet {
 class TDevice;
+struct TDownloadRun;
+struct TResult;
 }  // namespace verdimet
 
 class InstrumentCommands : public QObject {
@@ -23,6 +28,8 @@ class InstrumentCommands : public QObject {
     // Removes the state handler, closes the online window and gives the cursor back.
     ~InstrumentCommands() override;
 
+    void download();
+    void eraseMemory();
     void onlineControl();
     void deviceId();
 
@@ -32,12 +39,29 @@ class InstrumentCommands : public QObject {
     void updateStatus();
     verdimet::TStatusState statusState() const;
 
+    // Whether the window may close now. While a command runs on the instrument the user is
+    // asked whether to close once it has ended; the window then stays open until it has.
+    bool mayClose();
+    // Where the log of every exchange is, for the messages that point to it.
+    static QString logFilePath();
+
+  signals:
+    // A percentage of the running download or programming, emitted on the worker.
+    void progressed(int percent);
+
   private:
+    void downloadDone(const verdimet::TDownloadRun& run);
+    void eraseDone(const verdimet::TResult& result);
+    // After a command: its message, if any, and the window closes if the user asked for it
+    // meanwhile.
+    void commandEnded(std::function<void()> message);
     void setBusyCursor(bool busy);
 
     TfmMain* window_;
     verdimet::TDevice* device_;
     OnlineControl* online_;  // the online window, which follows the main window and the state
+    QString operation_;      // shown in the status bar while an erase runs
     bool busyCursor_ = false;
+    bool closeWhenDone_ = false;
     std::string portHint_;  // the permission line last logged
 };

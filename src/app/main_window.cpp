@@ -220,6 +220,7 @@ verdimet::TMenuState TfmMain::menuState() const {
     state.pages = pages_->count();
     if (device_) {
         state.deviceState = device_->getState();
+        state.operationRunning = device_->operationRunning();
         state.boot = device_->isBootMode();
         verdimet::TVmDevice* instrument = device_->instrument();
         state.canDownload = instrument->supports(verdimet::cfDownload);
@@ -234,8 +235,8 @@ void TfmMain::updateMenus() {
     verdimet::TMenuEnables e = verdimet::menuEnables(menuState());
     if (!instrumentCommands_)
         e.download = e.eraseMemory = e.onlineControl = e.deviceId = e.updateFirmware = false;
-    // Their commands come next; until then they do nothing.
-    e.download = e.eraseMemory = e.updateFirmware = false;
+    // Its command comes next; until then it does nothing.
+    e.updateFirmware = false;
     const std::pair<const char*, bool> rules[] = {{"meLoad", e.load},
                                                   {"meSave", e.save},
                                                   {"meExport", e.exportData},

@@ -5,7 +5,7 @@
 namespace verdimet {
 
 TMenuEnables menuEnables(const TMenuState& s) {
-    const bool ready = s.deviceState == asReady;
+    const bool ready = s.deviceState == asReady && !s.operationRunning;
     const bool instrument = ready && !s.boot;
     TMenuEnables e;
     e.load = ready;

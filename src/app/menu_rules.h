@@ -11,6 +11,8 @@ struct TMenuState {
     bool boot = false;        // the instrument runs its boot loader
     // The instrument's capabilities (none without an instrument).
     bool canDownload = false, canFirmware = false, canErase = false, canOnline = false;
+    // An instrument command runs on its worker (an erase leaves the state Ready meanwhile).
+    bool operationRunning = false;
     bool document = false;  // a page is selected
     int pages = 0;
 };

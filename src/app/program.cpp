@@ -50,7 +50,12 @@ Program::Program() {
 
 Program::~Program() {
     // The online window and the state callback first: nothing may call into the window now.
-    if (device_) device_->onStateChange = nullptr;
+    if (device_) {
+        device_->onStateChange = nullptr;
+        // The window refuses to close while a command runs; should it end all the same, the
+        // command ends before the window it reports to.
+        device_->finishOperation();
+    }
     // The views with their records, then the dialogs and the device manager.
     main_.reset();
     general_.reset();

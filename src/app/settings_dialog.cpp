@@ -44,7 +44,8 @@ TfmGeneral::TfmGeneral(TGeneralSettings& settings, ko::TSettingsStore& store, QW
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(
-        group("After Download", {addBox("cbMemoryErase", "Memory Erase", settings_.memoryErase)}));
+        group("After Download", {addBox("cbMemoryErase", "Memory Erase", settings_.memoryErase),
+                                 addBox("cbOnlyNew", "Only new measurements", settings_.onlyNew)}));
     left->addWidget(group("Comm Speed", {speedUp, timeOutRow}));
     auto* right = new QVBoxLayout;
     right->addWidget(group("Data", {addBox("cbInverted", "Inverted", settings_.inverted),

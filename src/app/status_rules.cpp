@@ -18,6 +18,13 @@ TStatusView statusView(const TStatusState& s) {
             v.state = "Searching on " + s.port;
             break;
         case asReady:
+            if (!s.operation.empty()) {
+                // Erasing: the state stays Ready, but the instrument is busy with us.
+                v.cursor = TCursorRule::busy;
+                v.gauge = TGaugeRule::hidden;
+                v.state = s.operation;
+                break;
+            }
             v.cursor = TCursorRule::normal;
             v.gauge = TGaugeRule::hidden;
             if (instrument) {

@@ -19,6 +19,7 @@ struct TStatusState {
     bool boot = false;        // it runs its boot loader
     int32_t memoryUsed = 0;   // bytes of measurements it holds
     int32_t memorySize = 0;   // bytes its memory holds in all
+    std::string operation;    // a command running while the state stays Ready ("" for none)
     std::string portHint;     // why a port could not be opened, with the fix ("" for none)
 };
 

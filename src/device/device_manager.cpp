@@ -206,6 +206,14 @@ void TDevice::archiveDownload(TVmDevice& device, TDownloadRun& run) {
     run.newPart.image.clear();
 }
 
+void TDevice::finishOperation() {
+    *alive_ = false;  // a done still queued stays silent
+    alive_ = std::make_shared<bool>(true);
+    cancel();
+    worker_.reset();
+    operationRunning_ = false;
+}
+
 void TDevice::cancel() {
     std::lock_guard<std::mutex> guard(cancelMutex_);
     cancelPending_ = true;

@@ -127,6 +127,9 @@ class TDevice {
                              std::function<void(const TResult&)> done);
     // True from a start until its done has run.
     bool operationRunning() const { return operationRunning_; }
+    // Cancels a running download and waits for the running command to end, serving its
+    // UI-thread steps meanwhile; its done is not called. For a program that ends.
+    void finishOperation();
     // Asks a running download to stop, from any thread: it ends with TFailure::cancelled at its
     // next wait, and nothing is erased.
     void cancel();

@@ -78,6 +78,9 @@ class AppRulesTest : public QObject {
         s.pages = pages;
         s.document = pages > 0;
         QCOMPARE(enabledCommands(menuEnables(s)), enabled);
+        // An erase on the worker leaves the state Ready: still nothing but Exit and About.
+        s.operationRunning = true;
+        QCOMPARE(enabledCommands(menuEnables(s)), QString("Exit About"));
     }
 
     // Each state's panels, cursor and gauge, as the user sees them.
@@ -85,45 +88,52 @@ class AppRulesTest : public QObject {
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("name");  // "" without an instrument
         QTest::addColumn<bool>("boot");
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("panels");  // device | version | state
         QTest::addColumn<QString>("cursor");
         QTest::addColumn<QString>("gauge");
-        QTest::newRow("start-up") << int(asReady) << "" << false << "Device: Not Connected||"
+        QTest::newRow("start-up") << int(asReady) << "" << false << ""
+                                  << "Device: Not Connected||"
                                   << "normal"
                                   << "hidden";
-        QTest::newRow("searching")
-            << int(asSearching) << "" << false << "Device: Not Connected||Searching on /dev/ttyUSB3"
-            << "busy"
-            << "unchanged";
-        QTest::newRow("ready") << int(asReady) << "Verdimet-7" << false
+        QTest::newRow("searching") << int(asSearching) << "" << false << ""
+                                   << "Device: Not Connected||Searching on /dev/ttyUSB3"
+                                   << "busy"
+                                   << "unchanged";
+        QTest::newRow("ready") << int(asReady) << "Verdimet-7" << false << ""
                                << "Device: Verdimet-7|Version: 1.4.1.4|600 of 524288 Bytes used"
                                << "normal"
                                << "hidden";
-        QTest::newRow("boot mode") << int(asReady) << "Verdimet-Boot" << true
+        QTest::newRow("boot mode") << int(asReady) << "Verdimet-Boot" << true << ""
                                    << "Device: Verdimet-Boot|Version: 1.4.1.4|Boot Mode"
                                    << "normal"
                                    << "hidden";
-        QTest::newRow("downloading") << int(asDownloading) << "Verdimet-7" << false
+        QTest::newRow("downloading") << int(asDownloading) << "Verdimet-7" << false << ""
                                      << "Device: Verdimet-7|Version: 1.4.1.4|Download data"
                                      << "busy"
                                      << "shown";
-        QTest::newRow("programming") << int(asProgramming) << "Verdimet-7" << false
+        QTest::newRow("programming") << int(asProgramming) << "Verdimet-7" << false << ""
                                      << "Device: Verdimet-7|Version: 1.4.1.4|Uploading program"
                                      << "busy"
                                      << "shown";
-        QTest::newRow("busy") << int(asBusy) << "Verdimet-7" << false
+        QTest::newRow("busy") << int(asBusy) << "Verdimet-7" << false << ""
                               << "Device: Verdimet-7|Version: 1.4.1.4|Busy"
                               << "unchanged"
                               << "unchanged";
-        QTest::newRow("OJIP pause")
-            << int(asOnlinePause) << "Verdimet-7" << false << "Device: Verdimet-7|Version: 1.4.1.4|"
-            << "unchanged"
-            << "unchanged";
+        QTest::newRow("OJIP pause") << int(asOnlinePause) << "Verdimet-7" << false << ""
+                                    << "Device: Verdimet-7|Version: 1.4.1.4|"
+                                    << "unchanged"
+                                    << "unchanged";
+        QTest::newRow("erasing") << int(asReady) << "Verdimet-7" << false << "Erase Memory"
+                                 << "Device: Verdimet-7|Version: 1.4.1.4|Erase Memory"
+                                 << "busy"
+                                 << "hidden";
     }
     void statusBarFollowsTheState() {
         QFETCH(int, state);
         QFETCH(QString, name);
         QFETCH(bool, boot);
+        QFETCH(QString, operation);
         QFETCH(QString, panels);
         QFETCH(QString, cursor);
         QFETCH(QString, gauge);
@@ -133,6 +143,7 @@ class AppRulesTest : public QObject {
         s.version = "1.4.1.4";
         s.port = "/dev/ttyUSB3";
         s.boot = boot;
+        s.operation = operation.toStdString();
         s.memoryUsed = 600;
         s.memorySize = 524288;
         const TStatusView v = statusView(s);

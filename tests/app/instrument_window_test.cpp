@@ -38,6 +38,17 @@ QByteArray fileBytes(const std::string& path) {
     return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
+QStringList archivedImages() {
+    QStringList files;
+    const std::filesystem::path folder =
+        qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/verdimet/downloads";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        files << QString::fromStdString(entry.path().string());
+    files.sort();
+    return files;
+}
+
 }  // namespace
 
 class InstrumentWindowTest : public QObject {
@@ -53,6 +64,7 @@ class InstrumentWindowTest : public QObject {
         MessageBox::clearHistory();
         verdimet::settingsInForce().addToOpened = true;
         verdimet::settingsInForce().memoryErase = false;
+        verdimet::settingsInForce().onlyNew = false;
         verdimet::TDevice& device = program->device();
         // Only the simulator: the machine's own ports are left alone.
         device.channel().setPortLister([] { return std::vector<std::string>{}; });
@@ -91,8 +103,128 @@ class InstrumentWindowTest : public QObject {
                  QString("%1 of 524288 Bytes used").arg(image.size()));
         QVERIFY(!window->gauge()->isVisible());
         QVERIFY(!QApplication::overrideCursor());  // the search's busy cursor is gone, once
-        for (const char* item : {"meLoad", "meDeviceId", "meOnlineControl"})
+        for (const char* item :
+             {"meLoad", "meDeviceId", "meOnlineControl", "meDownload", "meEraseMemory"})
             QVERIFY2(window->action(item)->isEnabled(), item);
+    }
+
+    // The image is archived as it came, and the document shows the simulator's measurements.
+    void downloadOpensADocumentAndKeepsTheImage() {
+        connectTo({});
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->pageCount(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        QVERIFY(window->pages()->tabText(0).startsWith("Untitled - "));
+        TDataForm* view = window->view(0);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(view->getRecord()->data()),
+                            view->getRecord()->length()),
+                 image);
+        QCOMPARE(verdimet::countMeasurements(*view->getRecord()), 4);
+        const QStringList kept = archivedImages();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(kept[0].toStdString()), image);
+        QCOMPARE(gui_test::shownTexts(), QStringList());
+        QCOMPARE(window->statusPanel(2)->text(),
+                 QString("%1 of 524288 Bytes used").arg(image.size()));
+        QVERIFY(!window->gauge()->isVisible());
+        QCOMPARE(window->gauge()->value(), 100);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The window answers while a block stalls, refuses to close under the instrument, and the
+    // state comes back to Ready.
+    void aStalledDownloadLeavesTheWindowAnswering() {
+        connectTo({"--fault", "stall:2"}, 20);
+        program->device().serial().timing().blockStallTests = 100;  // a few seconds per try
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusPanel(2)->text(), QString("Download data"),
+                                  kWaitMs);
+        QVERIFY(window->gauge()->isVisible());
+        QVERIFY(QApplication::overrideCursor());
+        QVERIFY(!window->action("meDownload")->isEnabled());
+        // Timers still fire on the window's thread while the worker waits for the block.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, kWaitMs);
+        MessageBox::setNextAnswers({QMessageBox::No});
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QVERIFY(gui_test::shownTexts().join("").contains("still at work (Download data)"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        QCOMPARE(program->device().getState(), int(verdimet::asReady));
+        QVERIFY(window->statusPanel(2)->text().endsWith("Bytes used"));
+        QVERIFY(!window->gauge()->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(window->action("meDownload")->isEnabled());
+    }
+
+    // Erase asks first, naming what will be lost; No keeps everything.
+    void eraseAsksThenEmptiesTheMemory() {
+        connectTo({});
+        MessageBox::setNextAnswers({QMessageBox::No});
+        window->action("meEraseMemory")->trigger();
+        const QString question = QString(
+                                     "Erase the instrument's memory?\nThe %1 bytes of "
+                                     "measurements it holds will be lost; download them "
+                                     "first if they are not saved.")
+                                     .arg(image.size());
+        QCOMPARE(gui_test::shownTexts(), QStringList{question});
+        QVERIFY(!program->device().operationRunning());
+        QVERIFY(!sent("ME"));
+
+        MessageBox::setNextAnswers({QMessageBox::Yes});
+        window->action("meEraseMemory")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusPanel(2)->text(), QString("0 of 524288 Bytes used"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        QVERIFY(sent("ME"));
+        QCOMPARE(gui_test::shownTexts().size(), 2);
+        QVERIFY(!window->action("meDownload")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A download that fails says so and points to the log.
+    void aFailedDownloadSaysSoAndPointsToTheLog() {
+        connectTo({"--fault", "checksum:1"});
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
+        const MessageBox::Shown shown = MessageBox::history().back();
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QVERIFY2(shown.text.startsWith("Download failed: a memory block could not be read"),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.detail.contains("logfile.log"), qPrintable(shown.detail));
+        QCOMPARE(window->pageCount(), 0);
+        QVERIFY(archivedImages().isEmpty());
+        QVERIFY(!sent("ME"));
+    }
+
+    // With "Only new measurements" the user is told what was downloaded before; a download
+    // that brings nothing new opens no document.
+    void onlyNewMeasurementsSaysWhatWasDownloadedBefore() {
+        connectTo({});
+        verdimet::settingsInForce().onlyNew = true;
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
+        QCOMPARE(gui_test::shownTexts().back(),
+                 QString("No earlier download is the start of this one: every measurement is "
+                         "new."));
+        QCOMPARE(window->pageCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window->action("meDownload")->isEnabled(), kWaitMs);
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 2, kWaitMs);
+        // The earlier download it names is one of the two kept.
+        const QString said = gui_test::shownTexts().back();
+        QVERIFY2(said.startsWith("Nothing new: all 4 measurements were downloaded before ("),
+                 qPrintable(said));
+        const QStringList kept = archivedImages();
+        QCOMPARE(kept.size(), 2);
+        QVERIFY(said.contains(QFileInfo(kept[0]).fileName()) !=
+                said.contains(QFileInfo(kept[1]).fileName()));
+        QCOMPARE(window->pageCount(), 1);
+        verdimet::settingsInForce().onlyNew = false;
     }
 
     // Online Control opens the online window; it closes when the instrument goes away.

@@ -1,6 +1,7 @@
 // The Settings dialog: defaults, the time-out edit's rules, Ok stores, Cancel stores nothing but
 // the boxes still count for this run.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 
 #include "app/int_edit.h"
@@ -84,7 +85,13 @@ class SettingsDialogTest : public QObject {
         QVERIFY(nextRun.isAddToOpened());
 
         dialog.findChild<QCheckBox*>("cbSingleGraf")->setChecked(true);
+        QCheckBox* onlyNew = dialog.findChild<QCheckBox*>("cbOnlyNew");
+        QCOMPARE(onlyNew->text(), QString("Only new measurements"));
+        QCOMPARE(qobject_cast<QGroupBox*>(onlyNew->parentWidget())->title(),
+                 QString("After Download"));
+        onlyNew->setChecked(true);
         dialog.findChild<QPushButton*>("btOk")->click();
+        QVERIFY(store.readBool(ko::kGeneralSettingsKey, "AfterDownload", "OnlyNew", false));
         nextRun.read(store);
         QVERIFY(!nextRun.isAddToOpened());
         QVERIFY(nextRun.isGpsVisible());

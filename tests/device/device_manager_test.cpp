@@ -235,6 +235,27 @@ TEST_F(DeviceManagerTest, TheUiThreadServesItsLoopWhileADownloadStallsUntilItIsC
     EXPECT_TRUE(pollRuns());
 }
 
+// A program that ends with a download stalled: the download is cancelled and waited for, and
+// its done never reaches the window that is going away.
+TEST_F(DeviceManagerTest, FinishingAnOperationCancelsItAndSilencesItsDone) {
+    find({"--generate", "20", "--fault", "stall:2"});
+    device->serial().timing().blockStallTests = 360000;
+    settings.memoryErase = true;
+    std::atomic<int> lastPercent{-1};
+    bool doneCalled = false;
+    ASSERT_TRUE(device->startDownload([&](int p) { lastPercent = p; }, [](TVmData&) {},
+                                      [&](const TDownloadRun&) { doneCalled = true; }));
+    ASSERT_TRUE(pumpUntil([&] { return lastPercent > 0; }));
+    device->finishOperation();
+    EXPECT_FALSE(device->operationRunning());
+    EXPECT_FALSE(pumpUntil([&] { return doneCalled; }, 200));
+    EXPECT_EQ(sentCount("ME"), 0);
+    // The device manager takes the next command.
+    std::optional<TResult> erased;
+    ASSERT_TRUE(device->startErase([&](const TResult& done) { erased = done; }));
+    ASSERT_TRUE(pumpUntil([&] { return erased.has_value(); }));
+}
+
 TEST_F(DeviceManagerTest, EraseOnTheWorkerPausesThePollAroundIt) {
     find({"--generate", "3"});
     std::optional<TResult> result;
