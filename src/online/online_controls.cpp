@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,20 +21,36 @@ QString instrumentText(const std::string& text) {
     return QString::fromStdString(ko::windowsLatin1ToUtf8(text));
 }
 
+namespace {
+
+// An instrument text as the caption of a button or group box, where "&" would otherwise mark
+// a keyboard shortcut and vanish: "Light & dark" stays as it is, and no key starts anything.
+QString captionText(const QString& text) {
+    return QString(text).replace('&', "&&");
+}
+
+// A hint shows rich text when its text looks like markup; an instrument text never is.
+QString hintText(const QString& text) {
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+}  // namespace
+
 // --- TRadioGroupOnline
 
 TRadioGroupOnline::TRadioGroupOnline(const std::string& caption,
                                      const std::vector<std::string>& labels, int selected,
                                      const verdimet::TControlCode& code, QWidget* parent)
-    : QGroupBox(instrumentText(caption), parent), code_(code), buttons_(new QButtonGroup(this)) {
+    : QGroupBox(parent), code_(code), buttons_(new QButtonGroup(this)) {
     setObjectName("rg" + QString::fromLatin1(code.data(), int(code.size())));
-    setAccessibleName(title());
+    setAccessibleName(instrumentText(caption));
+    setTitle(captionText(accessibleName()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(0);
     for (size_t i = 0; i < labels.size(); ++i) {
-        auto* button = new QRadioButton(instrumentText(labels[i]));
-        button->setAccessibleName(button->text());
+        auto* button = new QRadioButton(captionText(instrumentText(labels[i])));
+        button->setAccessibleName(instrumentText(labels[i]));
         buttons_->addButton(button, int(i));
         layout->addWidget(button);
         if (int(i) == selected) button->setChecked(true);
@@ -52,7 +69,7 @@ TRadioGroupOnline* TRadioGroupOnline::forSwitch(const verdimet::SSwitch& item, Q
 TRadioGroupOnline* TRadioGroupOnline::forChoice(const verdimet::SChoice& item, QWidget* parent) {
     auto* group =
         new TRadioGroupOnline(item.caption, item.labels, item.selected, item.code, parent);
-    group->setToolTip(group->title());
+    group->setToolTip(hintText(group->accessibleName()));
     group->resize(std::max(group->textWidth() + 20, group->sizeHint().width()),
                   group->sizeHint().height());
     return group;
@@ -64,12 +81,12 @@ int TRadioGroupOnline::selected() const {
 
 int TRadioGroupOnline::textWidth() const {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(title());
+    int width = metrics.horizontalAdvance(accessibleName());
     // A label stands beside its round button.
     const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
                           style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
     for (QAbstractButton* button : buttons_->buttons())
-        width = std::max(width, indicator + metrics.horizontalAdvance(button->text()));
+        width = std::max(width, indicator + metrics.horizontalAdvance(button->accessibleName()));
     return width;
 }
 
@@ -109,14 +126,16 @@ void SpinArrows::step(int direction) {
 // --- TExtraLE
 
 TExtraLE::TExtraLE(const verdimet::SValue& item, QWidget* parent)
-    : QGroupBox(instrumentText(item.caption), parent), item_(item), value_(item.value) {
+    : QGroupBox(parent), item_(item), value_(item.value) {
     setObjectName("gb" + QString::fromLatin1(item.code.data(), int(item.code.size())));
-    setAccessibleName(title());
-    setToolTip(title());
+    setAccessibleName(instrumentText(item.caption));
+    setTitle(captionText(accessibleName()));
+    setToolTip(hintText(accessibleName()));
     resize(90, 145);
 
     range_ = new QLabel(instrumentText(verdimet::valueRangeText(item)), this);
     range_->setObjectName("lbRange");
+    range_->setTextFormat(Qt::PlainText);
     // A range with its unit may need more than the 100 the label starts with; the box widens
     // with it so that the unit stays readable.
     const int rangeWidth = std::max(100, range_->sizeHint().width());
@@ -124,7 +143,7 @@ TExtraLE::TExtraLE(const verdimet::SValue& item, QWidget* parent)
     if (16 + rangeWidth + 4 > width()) resize(16 + rangeWidth + 4, height());
     edit_ = new QLineEdit(this);
     edit_->setObjectName("edValue");
-    edit_->setAccessibleName(title());
+    edit_->setAccessibleName(accessibleName());
     edit_->setGeometry(16, 112, 60, 24);
     edit_->installEventFilter(this);
 
@@ -139,7 +158,7 @@ TExtraLE::TExtraLE(const verdimet::SValue& item, QWidget* parent)
     } else {
         slider_ = new QSlider(Qt::Vertical, this);
         slider_->setObjectName("tbValue");
-        slider_->setAccessibleName(title());
+        slider_->setAccessibleName(accessibleName());
         slider_->setGeometry(16, 16, 25, 76);
         // Position minimum at the top: the position runs against the value, so the largest
         // value is at the top.
@@ -208,10 +227,11 @@ bool TExtraLE::eventFilter(QObject* watched, QEvent* event) {
 // --- TButtonOnline
 
 TButtonOnline::TButtonOnline(const verdimet::SProtocol& protocol, QWidget* parent)
-    : QPushButton(instrumentText(protocol.name), parent), id_(protocol.id) {
+    : QPushButton(parent), id_(protocol.id) {
     setObjectName("btProtocol" + QString::number(protocol.id));
-    setAccessibleName(text());
-    const int width = std::max(75, fontMetrics().horizontalAdvance(text()) + 20);
+    setAccessibleName(instrumentText(protocol.name));
+    setText(captionText(accessibleName()));
+    const int width = std::max(75, fontMetrics().horizontalAdvance(accessibleName()) + 20);
     resize(width, std::max(25, sizeHint().height()));
     connect(this, &QPushButton::clicked, this, [this] { emit start(id_); });
 }
