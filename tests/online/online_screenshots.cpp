@@ -1,4 +1,5 @@
-// Pictures of the "Online" window filled from the simulated instrument, one for each tab.
+// Pictures of the "Online" window filled from the simulated instrument, one for each tab, and
+// of the OJIP dialog of firmware 1.1.
 #include <QTabWidget>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "gui_support/screenshot.h"
 #include "gui_support/widget_test_support.h"
 #include "online/form_online.h"
+#include "online/online11.h"
 #include "sim/sim_process.h"
 
 class OnlineScreenshots : public QObject {
@@ -30,6 +32,14 @@ class OnlineScreenshots : public QObject {
             form->pages()->setCurrentIndex(page);
             gui_test::saveScreenshot(*form, QString("online-window-") + names[page]);
         }
+    }
+
+    void ojipDialogOfFirmware11() {
+        Program program;
+        TfmOnline11 dialog(&program.mainWindow(), program.device());
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        gui_test::saveScreenshot(dialog, "online-ojip-dialog");
     }
 };
 
