@@ -10,6 +10,7 @@
 #include "app/document_manager.h"
 #include "app/drive_roots.h"
 #include "app/file_dialogs.h"
+#include "app/gps_options_dialog.h"
 #include "app/instrument_commands.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -155,44 +156,58 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// A GPS logger's file on a drive is attached as it always was. Without one the user picks a
+// file: a logger's, a GPX track or an NMEA log; a track is matched by the offset and gap asked
+// in "GPS Track", and the summary says how many values got a position and why the others not.
 void TfmMain::attachGpsFile() {
     TDataForm* view = activeView();
     if (!view) {
         MessageBox::error(this, "Can not find ActivePage");
         return;
     }
-    const char* const noFile = "Can not find file with GPS information";
     QString path = QString::fromStdString(verdimet::findGpsLogFile(driveRoots_()));
     if (path.isEmpty())
         path = FileDialogs::current().openFile(
             this, {"Attach GPS File", "",
-                   "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)", ""});
+                   "GPS files (gpslog.dat *.EVR *.evr *.gpx *.GPX *.nmea *.nma *.txt *.log);;"
+                   "GPX tracks (*.gpx *.GPX);;NMEA logs (*.nmea *.nma *.txt *.log);;"
+                   "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)",
+                   ""});
     if (path.isEmpty()) {
-        MessageBox::error(this, noFile);
+        MessageBox::error(this, verdimet::gpsAttachMessage(verdimet::TGpsAttachFailure::noFile));
         return;
     }
-    verdimet::TGPSData log;
-    try {
-        ko::TFStream in(localPath(path), "r");
-        if (!log.readLogFile(in)) {
-            MessageBox::error(this, noFile,
-                              path + " is no GPS logger file or holds an impossible date.");
-            return;
-        }
-    } catch (const std::exception& e) {
-        MessageBox::error(this, noFile, QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    if (log.isEmpty()) {
-        MessageBox::information(this, "GPS file with information is Empty");
-        return;
-    }
-    const bool attached = view->attachGps(log);
+    const std::string file = localPath(path);
+    verdimet::TGpsAttachOptions options;
+    const verdimet::TGpsFileKind kind = verdimet::gpsFileKind(file);
+    const bool track = kind == verdimet::TGpsFileKind::gpx || kind == verdimet::TGpsFileKind::nmea;
+    if (track && !TfmGpsOptions::ask(this, ko::settingsStore(), options)) return;
+
+    const verdimet::TGpsAttachResult result = view->attachGpsFile(file, options);
     view->update();
-    if (attached)
-        MessageBox::information(this, "GPS information added");
-    else
-        MessageBox::error(this, "Can not find GPS section");
+    const QString text = verdimet::gpsAttachMessage(result.failure);
+    switch (result.failure) {
+        case verdimet::TGpsAttachFailure::none:
+            if (!result.interpolated) {
+                MessageBox::information(this, text);
+            } else {
+                QStringList lines;
+                for (const std::string& line : result.summary(options))
+                    lines << QString::fromStdString(line);
+                MessageBox::information(this, lines.join('\n'));
+            }
+            break;
+        case verdimet::TGpsAttachFailure::empty:
+            MessageBox::show(this, QMessageBox::Information, text, QMessageBox::Ok,
+                             QMessageBox::NoButton, QString::fromLocal8Bit(result.detail.c_str()));
+            break;
+        case verdimet::TGpsAttachFailure::noFile:
+            MessageBox::error(this, text, QString::fromLocal8Bit(result.detail.c_str()));
+            break;
+        case verdimet::TGpsAttachFailure::noGpsSection:
+            MessageBox::error(this, text);
+            break;
+    }
 }
 
 // Settings and About are modal, centred on the main window.

@@ -113,6 +113,8 @@ void TfmMain::buildMenus() {
         ->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     addCommand(file, "meExport", "Export", &TfmMain::exportData)
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    addCommand(file, "meExportTable", "Export Table…", &TfmMain::exportTable)
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     addCommand(file, "meClose", "Close", &TfmMain::closeDocument)
         ->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     addCommand(file, "meCloseAll", "Close All", &TfmMain::closeAll)
@@ -240,6 +242,7 @@ void TfmMain::updateMenus() {
     const std::pair<const char*, bool> rules[] = {{"meLoad", e.load},
                                                   {"meSave", e.save},
                                                   {"meExport", e.exportData},
+                                                  {"meExportTable", e.exportData},
                                                   {"meClose", e.close},
                                                   {"meCloseAll", e.closeAll},
                                                   {"meExit", e.exit},

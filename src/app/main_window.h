@@ -42,6 +42,8 @@ class TfmMain : public QMainWindow {
     void load();
     void save();
     void exportData();
+    // Every value as a CSV table for analysis tools, the transients beside it when asked.
+    void exportTable();
     void closeDocument();
     void closeAll();
     void attachGpsFile();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "data/calendar.h"
@@ -138,6 +139,18 @@ const char* gpsAttachMessage(TGpsAttachFailure failure) {
             return "Can not find GPS section";
     }
     return "";
+}
+
+TGpsFileKind gpsFileKind(const std::string& path) {
+    // Leading white space of a GPX or NMEA file is never this long.
+    constexpr size_t kHead = 64 * 1024;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return TGpsFileKind::unknown;
+    std::vector<char> head(kHead);
+    in.read(head.data(), std::streamsize(head.size()));
+    const size_t got = size_t(in.gcount());
+    if (got == 0) return TGpsFileKind::unknown;
+    return detectGpsFileKind(head.data(), got);
 }
 
 TTrack readGpsFile(const std::string& path) {

@@ -54,6 +54,10 @@ struct TGpsAttachResult {
 // Files larger than this are no GPS file of a day in the field.
 constexpr size_t kMaxGpsFileBytes = 64 * 1024 * 1024;
 
+// The kind of the GPS file at path, judged by its first bytes as attaching it would; unknown
+// when it cannot be read. For the program to ask how a track is matched before it attaches one.
+TGpsFileKind gpsFileKind(const std::string& path);
+
 // Reads a GPS file of any kind, recognised by its content; a logger file's fixes come in the
 // computer's local time. Raises when the file cannot be read or is of no known kind.
 TTrack readGpsFile(const std::string& path);

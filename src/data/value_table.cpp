@@ -192,6 +192,13 @@ void writeTransientsCsv(ko::TStream& stream, const TValueList& values) {
     }
 }
 
+bool hasTransients(const TValueList& values) {
+    for (const auto& value : values)
+        if (auto* measurement = dynamic_cast<const TMeasureValue*>(value.get()))
+            if (!measurement->samples.empty()) return true;
+    return false;
+}
+
 namespace {
 
 TTableExport writeTableFile(const TValueTable& table, const std::string& path) {

@@ -53,6 +53,8 @@ TValueTable valueTable(const std::vector<TLegacyItem>& items);
 
 // The transients in long form: value number, time in microseconds, signal.
 void writeTransientsCsv(ko::TStream& stream, const TValueList& values);
+// Some value holds a measured transient, for a file of its own beside the table.
+bool hasTransients(const TValueList& values);
 
 struct TTableExport {
     size_t rows = 0;        // values written

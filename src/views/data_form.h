@@ -4,7 +4,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "data/gpsdata.h"
+#include <string>
+
+#include "data/gps_attach.h"
+#include "data/value_table.h"
 #include "data/vmdata.h"
 
 class TDataForm : public QWidget {
@@ -21,8 +24,21 @@ class TDataForm : public QWidget {
     // Takes in another record (a download or a loaded file); false when the view declines.
     virtual bool addData(verdimet::TVmData* record) = 0;
     virtual verdimet::TVmData* getRecord() const = 0;
-    // Gives the values their GPS positions; false when the record keeps none.
-    virtual bool attachGps(const verdimet::TGPSData&) { return false; }
+    // Gives the values their GPS positions from a GPS file of any kind (a logger's file
+    // merged whole unless the options say otherwise); a record that keeps none declines.
+    virtual verdimet::TGpsAttachResult attachGpsFile(const std::string&,
+                                                     const verdimet::TGpsAttachOptions&) {
+        verdimet::TGpsAttachResult declined;
+        declined.failure = verdimet::TGpsAttachFailure::noGpsSection;
+        declined.detail = "the record is of a version that keeps no GPS positions";
+        return declined;
+    }
+    // Writes every value as one CSV table and, unless transientsPath is empty, the measured
+    // transients in long form; raises when a file cannot be written.
+    virtual verdimet::TTableExport exportTable(const std::string& path,
+                                               const std::string& transientsPath) = 0;
+    // Some value holds a measured transient.
+    virtual bool hasTransients() const { return false; }
 
     // The document's name as it was created or loaded ("Untitled - 3", a file's path); exports
     // write it. Saving under another name changes only the page's caption.

@@ -37,6 +37,10 @@ void TVerdimetForm::saveToFile(const QString& path) {
     record_->setModified(false);
 }
 
+verdimet::TTableExport TVerdimetForm::exportTable(const std::string& path, const std::string&) {
+    return verdimet::exportTable(model_->items(), path);
+}
+
 void TVerdimetForm::exportData() {
     TfmExport dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;

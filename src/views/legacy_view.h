@@ -22,6 +22,9 @@ class TVerdimetForm : public TDataForm {
     // An old record is never mixed with data of another format: always declined.
     bool addData(verdimet::TVmData* record) override;
     verdimet::TVmData* getRecord() const override { return record_.get(); }
+    // The items' Ft or QY figures; these records hold no transients.
+    verdimet::TTableExport exportTable(const std::string& path,
+                                       const std::string& transientsPath) override;
 
     // Writes the export with the boxes given (the dialog's choice).
     void writeExport(const QString& path, const verdimet::TLegacyExportOptions& options) const;

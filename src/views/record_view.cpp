@@ -134,8 +134,18 @@ TVmData* TVerdimetForm10a::getRecord() const {
     return &walking_.record();
 }
 
-bool TVerdimetForm10a::attachGps(const TGPSData& log) {
-    if (!walking_.attachGps(log)) return false;
-    model_->gpsChanged();
-    return true;
+TGpsAttachResult TVerdimetForm10a::attachGpsFile(const std::string& path,
+                                                 const TGpsAttachOptions& options) {
+    TGpsAttachResult result = verdimet::attachGpsFile(walking_, path, options);
+    if (result.positioned) model_->gpsChanged();
+    return result;
+}
+
+TTableExport TVerdimetForm10a::exportTable(const std::string& path,
+                                           const std::string& transientsPath) {
+    return verdimet::exportTable(walking_, path, transientsPath);
+}
+
+bool TVerdimetForm10a::hasTransients() const {
+    return verdimet::hasTransients(walking_.values());
 }

@@ -31,7 +31,11 @@ class TVerdimetForm10a : public TDataForm {
     // values before the fault stay). False when the record is no memory image.
     bool addData(verdimet::TVmData* record) override;
     verdimet::TVmData* getRecord() const override;
-    bool attachGps(const verdimet::TGPSData& log) override;
+    verdimet::TGpsAttachResult attachGpsFile(const std::string& path,
+                                             const verdimet::TGpsAttachOptions& options) override;
+    verdimet::TTableExport exportTable(const std::string& path,
+                                       const std::string& transientsPath) override;
+    bool hasTransients() const override;
 
     // The grid column (1 for the first value) of the current cell, 0 when there is none.
     int currentGridColumn() const;

@@ -1,0 +1,159 @@
+// File > Export Table… and Attach GPS File with a GPX track, through the main window.
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "data/general_settings.h"
+#include "foundation/settings.h"
+#include "gui_support/documents.h"
+#include "gui_support/widget_test_support.h"
+#include "views/data_form.h"
+
+using gui_test::shownTexts;
+
+namespace {
+
+QStringList lines(const QString& path) {
+    return QString::fromUtf8(gui_test::readAll(path)).split("\r\n", Qt::SkipEmptyParts);
+}
+
+// The GPX times are UTC and the instrument's local: the test runs in UTC.
+class UtcZone {
+  public:
+    UtcZone() : saved_(std::getenv("TZ") ? std::getenv("TZ") : "") {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone() {
+        if (saved_.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", saved_.c_str(), 1);
+        tzset();
+    }
+
+  private:
+    std::string saved_;
+};
+
+}  // namespace
+
+class TableAndGpsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        program = std::make_unique<Program>();
+        window = &program->mainWindow();
+        window->show();
+        dialogs = &gui_test::installQueuedDialogs();
+        MessageBox::clearHistory();
+    }
+    void cleanup() {
+        MessageBox::setNextAnswers({});
+        program.reset();
+        FileDialogs::install(nullptr);
+    }
+
+    // A row per value under one header; the transients go beside it only when the user says
+    // yes, and an old record (no transients) is not asked about them.
+    void exportTableWritesTheTableAndOnRequestTheTransients() {
+        QTemporaryDir dir;
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+        const QString table = dir.filePath("field.csv");
+        const QString transients = dir.filePath("field-transients.csv");
+
+        dialogs->answers = {table};
+        MessageBox::setNextAnswers({QMessageBox::No});
+        window->action("meExportTable")->trigger();
+        QCOMPARE(shownTexts().size(), 2);
+        QVERIFY(shownTexts()[0].startsWith("Write the measured transients too"));
+        QVERIFY(!QFile::exists(transients));
+        const QStringList rows = lines(table);
+        QCOMPARE(rows.size(), 1 + 48);
+        QVERIFY(rows[0].startsWith("Number,Time,Kind,Title,"));
+        QVERIFY(rows[0].endsWith(",Latitude,Longitude,Description"));
+
+        MessageBox::clearHistory();
+        dialogs->answers = {table};
+        MessageBox::setNextAnswers({QMessageBox::Yes, QMessageBox::Yes});  // replace, transients
+        window->action("meExportTable")->trigger();
+        QVERIFY(shownTexts().last().contains("transients"));
+        QCOMPARE(lines(transients).first(), QString("Number,Time [us],Signal"));
+        QVERIFY(lines(transients).size() > 100);
+
+        verdimet::settingsInForce().addToOpened = false;  // a page of its own
+        window->takeRecord(gui_test::legacyRecord({0.5f, 0.25f}).get(), "");
+        MessageBox::clearHistory();
+        const QString legacy = dir.filePath("old.csv");
+        dialogs->answers = {legacy};
+        window->action("meExportTable")->trigger();
+        QCOMPARE(shownTexts().size(), 1);  // only what was written
+        QCOMPARE(lines(legacy).size(), 3);
+    }
+
+    // A GPX track asks for the clock offset and the gap (remembered) and tells how many
+    // values it placed; Cancel attaches nothing.
+    void attachGpxAsksForTheOffsetAndSaysWhatItPlaced_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("said");
+        // The first value was measured at 08:38:15 on 14 May 2024, between the two points.
+        QTest::newRow("clock right") << 0
+                                     << "GPS information added: 1 of 48 values have a position\n"
+                                        "47 values have none: 47 after it ends";
+        QTest::newRow("clock a minute fast")
+            << -60
+            << "GPS information added: 0 of 48 values have a position\n"
+               "48 values have none: 1 before the track begins and 47 after it ends";
+    }
+    void attachGpxAsksForTheOffsetAndSaysWhatItPlaced() {
+        QFETCH(int, offset);
+        QFETCH(QString, said);
+        UtcZone utc;
+        QTemporaryDir drive, dir;
+        window->setDriveRoots([&] { return std::vector<std::string>{drive.path().toStdString()}; });
+        const QString gpx = dir.filePath("walk.gpx");
+        std::ofstream(gpx.toStdString())
+            << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>"
+               "<trkpt lat=\"48.1\" lon=\"16.1\"><time>2024-05-14T08:38:00Z</time></trkpt>"
+               "<trkpt lat=\"48.2\" lon=\"16.2\"><time>2024-05-14T08:39:00Z</time></trkpt>"
+               "</trkseg></trk></gpx>";
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+
+        dialogs->answers = {gpx};
+        answerGpsTrack(offset, "btCancel");
+        window->action("meAttachGps")->trigger();
+        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(!window->activeView()->isModified());
+
+        dialogs->answers = {gpx};
+        answerGpsTrack(offset, "btOk");
+        window->action("meAttachGps")->trigger();
+        QCOMPARE(shownTexts(), QStringList{said});
+        QCOMPARE(ko::settingsStore().readInteger(ko::kSettingsKey, "GPS", "Offset", 1), offset);
+    }
+
+  private:
+    // Sets the offset in "GPS Track" when it opens and presses the button.
+    void answerGpsTrack(int offset, const char* button) {
+        QTimer::singleShot(0, [offset, button] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QString("fmGpsOptions"));
+            dialog->findChild<QSpinBox*>("edOffset")->setValue(offset);
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+    }
+
+    std::unique_ptr<Program> program;
+    TfmMain* window = nullptr;
+    gui_test::QueuedFileDialogs* dialogs = nullptr;
+};
+
+VERDIMET_REGISTER_TEST(TableAndGpsTest)
+#include "table_and_gps_test.moc"
