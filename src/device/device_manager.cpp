@@ -110,7 +110,9 @@ void TDevice::pausePolling() {
 }
 
 void TDevice::resumePolling() {
-    channel_.startPolling();
+    // A search started meanwhile (Device ID) polls the instrument it finds itself; a poll with
+    // no instrument would only report it gone in the middle of that search.
+    if (channel_.found()) channel_.startPolling();
 }
 
 void TDevice::restartSearch() {
