@@ -3,15 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
 #include "app/command_guard.h"
+#include "app/file_dialogs.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "device/device_manager.h"
 #include "foundation/log.h"
+#include "foundation/settings.h"
 #include "online/online_control.h"
 
 namespace {
@@ -37,7 +40,8 @@ InstrumentCommands::InstrumentCommands(TfmMain* window, verdimet::TDevice* devic
         {"meDownload", &InstrumentCommands::download},
         {"meEraseMemory", &InstrumentCommands::eraseMemory},
         {"meOnlineControl", &InstrumentCommands::onlineControl},
-        {"meDeviceId", &InstrumentCommands::deviceId}};
+        {"meDeviceId", &InstrumentCommands::deviceId},
+        {"meUpdateFirmware", &InstrumentCommands::updateFirmware}};
     for (auto [name, command] : commands)
         connect(window_->action(name), &QAction::triggered, this,
                 [this, command] { runGuarded(window_, [&] { (this->*command)(); }); });
@@ -189,6 +193,62 @@ void InstrumentCommands::eraseDone(const verdimet::TResult& result) {
     if (!result.ok()) {
         const QString text = "Erase Memory failed: " + fromLocal(result.text()) + '.';
         message = [this, text] { MessageBox::error(window_, text, seeTheLog()); };
+    }
+    commandEnded(std::move(message));
+}
+
+void InstrumentCommands::updateFirmware() {
+    if (MessageBox::show(window_, QMessageBox::Warning,
+                         "Incorect use of this function may cause malfunction of the device.\n"
+                         "                         Proceed with caution.",
+                         QMessageBox::Ok | QMessageBox::Cancel,
+                         QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    device_->pausePolling();
+    ko::TSettingsStore& store = ko::settingsStore();
+    const QString folder = fromLocal(store.readString(ko::kSettingsKey, "Config", "BxnPath", ""));
+    const QString path = FileDialogs::current().openFile(
+        window_, {"Update Firmware From File", folder, "binary file (VM??????.bxn)", "bxn"});
+    if (path.isEmpty()) {
+        device_->resumePolling();
+        return;
+    }
+    store.writeString(ko::kSettingsKey, "Config", "BxnPath",
+                      localPath(QDir::toNativeSeparators(QFileInfo(path).absolutePath() + '/')));
+
+    // The update may wipe the memory: measurements not yet downloaded are named.
+    QString question = "All data will be lost";
+    const int used = device_->instrument()->memoryUsed();
+    if (used > 0 && !device_->isBootMode())
+        question += QString(
+                        "\n\nThe instrument holds %1 bytes of measurements. Download them "
+                        "first: the update may erase them.")
+                        .arg(used);
+    if (MessageBox::show(window_, QMessageBox::Warning, question,
+                         QMessageBox::Ok | QMessageBox::Cancel,
+                         QMessageBox::Cancel) != QMessageBox::Ok) {
+        deviceId();
+        return;
+    }
+    window_->gauge()->setValue(0);
+    if (!device_->startFirmwareUpdate([this](int percent) { emit progressed(percent); },
+                                      localPath(path),
+                                      [this](const verdimet::TResult& r) { firmwareDone(r); })) {
+        device_->resumePolling();
+        return;
+    }
+    updateState();
+}
+
+void InstrumentCommands::firmwareDone(const verdimet::TResult& result) {
+    std::function<void()> message;
+    if (result.ok()) {
+        message = [this] {
+            MessageBox::information(window_, "Programming completed successfully.");
+        };
+    } else {
+        const QString detail = fromLocal(result.text()) + ". " + seeTheLog();
+        message = [this, detail] { MessageBox::error(window_, "Programming failed.", detail); };
     }
     commandEnded(std::move(message));
 }

@@ -1,8 +1,8 @@
-// The main window's side of the instrument: Download, Erase Memory, Online Control and Device
-// ID, the status bar's instrument panels, the busy cursor and the progress gauge, all following
-// the device manager's state. The long commands run on the device manager's worker thread; the
-// window keeps answering meanwhile and gets their progress through queued signals and their
-// outcome on its own thread.
+// The main window's side of the instrument: Download, Erase Memory, Online Control, Device ID
+// and Update Firmware From File, the status bar's instrument panels, the busy cursor and the
+// progress gauge, all following the device manager's state. The long commands run on the device
+// manager's worker thread; the window keeps answering meanwhile and gets their progress through
+// queued signals and their outcome on its own thread.
 #pragma once
 
 #include <QObject>
@@ -32,6 +32,7 @@ class InstrumentCommands : public QObject {
     void eraseMemory();
     void onlineControl();
     void deviceId();
+    void updateFirmware();
 
     // Menus, status bar, pages and the online window after a state change.
     void updateState();
@@ -52,6 +53,7 @@ class InstrumentCommands : public QObject {
   private:
     void downloadDone(const verdimet::TDownloadRun& run);
     void eraseDone(const verdimet::TResult& result);
+    void firmwareDone(const verdimet::TResult& result);
     // After a command: its message, if any, and the window closes if the user asked for it
     // meanwhile.
     void commandEnded(std::function<void()> message);

@@ -237,8 +237,6 @@ void TfmMain::updateMenus() {
     verdimet::TMenuEnables e = verdimet::menuEnables(menuState());
     if (!instrumentCommands_)
         e.download = e.eraseMemory = e.onlineControl = e.deviceId = e.updateFirmware = false;
-    // Its command comes next; until then it does nothing.
-    e.updateFirmware = false;
     const std::pair<const char*, bool> rules[] = {{"meLoad", e.load},
                                                   {"meSave", e.save},
                                                   {"meExport", e.exportData},

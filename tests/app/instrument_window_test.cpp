@@ -103,8 +103,8 @@ class InstrumentWindowTest : public QObject {
                  QString("%1 of 524288 Bytes used").arg(image.size()));
         QVERIFY(!window->gauge()->isVisible());
         QVERIFY(!QApplication::overrideCursor());  // the search's busy cursor is gone, once
-        for (const char* item :
-             {"meLoad", "meDeviceId", "meOnlineControl", "meDownload", "meEraseMemory"})
+        for (const char* item : {"meLoad", "meDeviceId", "meOnlineControl", "meDownload",
+                                 "meEraseMemory", "meUpdateFirmware"})
             QVERIFY2(window->action(item)->isEnabled(), item);
     }
 
@@ -225,6 +225,59 @@ class InstrumentWindowTest : public QObject {
                 said.contains(QFileInfo(kept[1]).fileName()));
         QCOMPARE(window->pageCount(), 1);
         verdimet::settingsInForce().onlyNew = false;
+    }
+
+    void firmwareReachesTheInstrument() {
+        const std::string out = (work->path() + "/programmed.bin").toStdString();
+        connectTo({"--firmware-out", out});
+        const QString file = work->path() + "/VM000001.bxn";
+        QByteArray firmware;
+        for (int i = 0; i < 700; ++i)
+            firmware.append(char(i * 13 + 5));
+        {
+            std::ofstream(file.toStdString(), std::ios::binary)
+                .write(firmware.constData(), firmware.size());
+        }
+        dialogs->answers = {file};
+        MessageBox::setNextAnswers({QMessageBox::Ok, QMessageBox::Ok});
+        window->action("meUpdateFirmware")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            gui_test::shownTexts().contains("Programming completed successfully."), kWaitMs);
+        const QStringList asked = gui_test::shownTexts();
+        QVERIFY(asked[0].startsWith("Incorect use of this function"));
+        QCOMPARE(asked[1], QString("All data will be lost\n\nThe instrument holds %1 bytes of "
+                                   "measurements. Download them first: the update may erase "
+                                   "them.")
+                               .arg(image.size()));
+        QCOMPARE(dialogs->asked.back().filter, QString("binary file (VM??????.bxn)"));
+        QCOMPARE(QString::fromStdString(
+                     ko::settingsStore().readString(ko::kSettingsKey, "Config", "BxnPath", "")),
+                 work->path() + '/');
+        QCOMPARE(fileBytes(out).left(firmware.size()), firmware);
+        // The update ends with a new search, which finds the instrument again.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusPanel(0)->text(), QString("Device: Verdimet-10452"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->statusPanel(2)->text().endsWith("Bytes used"), kWaitMs);
+        QVERIFY(!window->gauge()->isVisible());
+    }
+
+    // Cancelling the file dialog or the last question sends nothing to the instrument.
+    void firmwareQuestionsCanBeDeclined() {
+        connectTo({});
+        dialogs->answers = {""};
+        MessageBox::setNextAnswers({QMessageBox::Ok});
+        window->action("meUpdateFirmware")->trigger();
+        QVERIFY(!program->device().operationRunning());
+        const QString file = work->path() + "/VM000002.bxn";
+        std::ofstream(file.toStdString()) << "firmware";
+        dialogs->answers = {file};
+        MessageBox::setNextAnswers({QMessageBox::Ok, QMessageBox::Cancel});
+        window->action("meUpdateFirmware")->trigger();
+        QVERIFY(!program->device().operationRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusPanel(0)->text(), QString("Device: Verdimet-10452"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->statusPanel(2)->text().endsWith("Bytes used"), kWaitMs);
+        QVERIFY(!sent("RB") && !sent("PE"));
     }
 
     // Online Control opens the online window; it closes when the instrument goes away.
