@@ -1,11 +1,22 @@
 // verdimet: the desktop program.
+#include <QCommandLineParser>
+
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/program.h"
 
 int main(int argc, char** argv) {
     VerdimetApplication application(argc, argv);
-    Program program;
+    QCommandLineParser options;
+    options.setApplicationDescription("The Verdimet desktop companion");
+    options.addHelpOption();
+    const QCommandLineOption demo(
+        "demo",
+        "Start a simulated instrument (verdimet-sim) and connect to it, to try the "
+        "program without an instrument.");
+    options.addOption(demo);
+    options.process(application);
+    Program program(options.isSet(demo));
     program.mainWindow().show();
     return application.exec();
 }

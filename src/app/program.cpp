@@ -4,7 +4,10 @@
 #include <clocale>
 
 #include "app/about_box.h"
+#include "app/demo_instrument.h"
 #include "app/document_manager.h"
+#include "app/file_dialogs.h"
+#include "app/instrument_commands.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/qt_settings_store.h"
@@ -24,7 +27,7 @@ void useFullStopForNumbers() {
     QLocale::setDefault(QLocale::c());
 }
 
-Program::Program() {
+Program::Program(bool demo) {
     useFullStopForNumbers();
     ko::logOpen("logfile.log");
     ko::numerixSelfTest();
@@ -46,6 +49,18 @@ Program::Program() {
     about_ = std::make_unique<TfmAbout>();
     general_ = std::make_unique<TfmGeneral>(verdimet::settingsInForce(), ko::settingsStore());
     main_->setModules(device_.get(), data_.get(), general_.get(), about_.get());
+    if (demo) startDemo();
+}
+
+void Program::startDemo() {
+    demo_ = std::make_unique<DemoInstrument>();
+    QObject::connect(demo_.get(), &DemoInstrument::ready, main_.get(), [this](const QString& port) {
+        device_->channel().setTrialPort(localPath(port));
+        main_->instrumentCommands()->deviceId();
+    });
+    QObject::connect(demo_.get(), &DemoInstrument::failed, main_.get(),
+                     [this](const QString& why) { MessageBox::error(main_.get(), why); });
+    demo_->start(DemoInstrument::findSimulator());
 }
 
 Program::~Program() {
@@ -61,6 +76,7 @@ Program::~Program() {
     general_.reset();
     about_.reset();
     device_.reset();
+    demo_.reset();  // the simulated instrument, once nothing talks to it
     // The formula library, which measured values no longer use.
     data_.reset();
     ko::doneThreads();

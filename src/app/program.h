@@ -17,9 +17,12 @@ namespace verdimet {
 class TDevice;
 }
 
+class DemoInstrument;
+
 class Program {
   public:
-    Program();
+    // With demo, a simulated instrument is started and searched for at once (demo_instrument.h).
+    explicit Program(bool demo = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -28,6 +31,8 @@ class Program {
     verdimet::TDevice& device() { return *device_; }
 
   private:
+    void startDemo();
+
     bool factory_ = false;
     std::unique_ptr<RequestPump> pump_;
     std::unique_ptr<TfmMain> main_;
@@ -35,6 +40,7 @@ class Program {
     std::unique_ptr<TData> data_;
     std::unique_ptr<TfmAbout> about_;
     std::unique_ptr<TfmGeneral> general_;
+    std::unique_ptr<DemoInstrument> demo_;
 };
 
 // Numbers are written and read with a full stop whatever the desktop's language. Called once

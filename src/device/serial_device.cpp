@@ -175,10 +175,12 @@ bool TSerialDevice::tryPort(const std::string& path, const std::string& mode) {
     ko::logMessage("id:%s\n", kind.c_str());
     if (!deviceKinds_.count(kind)) return false;  // the port stays open until the next try
     const std::string version = getVersion();
-    ko::TSettingsStore& settings = ko::settingsStore();
-    settings.writeString(ko::kSettingsKey, kSection, "Port", path);
-    settings.writeString(ko::kSettingsKey, kSection, "Mode", mode);
     std::lock_guard<std::mutex> guard(mutex_);
+    if (path != trialPort_) {
+        ko::TSettingsStore& settings = ko::settingsStore();
+        settings.writeString(ko::kSettingsKey, kSection, "Port", path);
+        settings.writeString(ko::kSettingsKey, kSection, "Mode", mode);
+    }
     connection_.ident = reply;
     connection_.version = version;
     return true;
@@ -189,10 +191,20 @@ std::vector<TPortError> TSerialDevice::openFailures() const {
     return openFailures_;
 }
 
+void TSerialDevice::setTrialPort(std::string path) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    trialPort_ = std::move(path);
+}
+
 std::vector<std::string> TSerialDevice::candidatePorts() const {
     const std::string first =
         ko::settingsStore().readString(ko::kSettingsKey, kSection, "Port", kDefaultPort);
-    std::vector<std::string> candidates = {first, first};
+    std::vector<std::string> candidates;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!trialPort_.empty()) candidates.push_back(trialPort_);
+    }
+    candidates.insert(candidates.end(), {first, first});
     for (auto& path : portLister_())
         candidates.push_back(std::move(path));
     return candidates;

@@ -90,7 +90,11 @@ class TSerialDevice : public virtual ko::TBase {
     const std::map<std::string, TFactory>& deviceKinds() const { return deviceKinds_; }
     // Where the ports after the "Port" setting come from (default: enumeratePorts).
     void setPortLister(TPortLister lister) { portLister_ = std::move(lister); }
-    // The ports a search tries, in order: the "Port" setting twice, then the listed ports.
+    // A port tried before all others and never written to the "Port" setting (a simulated
+    // instrument that lives only as long as the program); "" for none.
+    void setTrialPort(std::string path);
+    // The ports a search tries, in order: the trial port, the "Port" setting twice, then the
+    // listed ports.
     std::vector<std::string> candidatePorts() const;
     // Why ports of the running or last search could not be opened, one entry per port, in the
     // order tried (a port this user may not open names the group that may).
@@ -124,6 +128,7 @@ class TSerialDevice : public virtual ko::TBase {
     TConnection connection_;
     ko::TRef<TVmDevice> foundDevice_;  // made by the search, made current by dsConnected
     std::vector<TPortError> openFailures_;
+    std::string trialPort_;
 };
 
 }  // namespace verdimet

@@ -310,7 +310,63 @@ class InstrumentWindowTest : public QObject {
         QVERIFY(QString::fromStdString(testing_support::readFile("logfile.log")).contains(hint));
     }
 
+    // verdimet --demo: the simulator's port is tried first, is never stored as "Port", and the
+    // simulator ends with the program.
+    void theDemoInstrumentLivesAsLongAsTheProgram() {
+        // The user's own instrument, written while the program's settings store is installed.
+        const std::string own = (work->path() + "/ttyOwnInstrument").toStdString();
+        ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", own);
+        program.reset();
+        findSimulatorOnPath();
+        program = std::make_unique<Program>(true);
+        window = &program->mainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(window->statusPanel(0)->text().startsWith("Device: Verdimet-"),
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->statusPanel(2)->text().endsWith("Bytes used"), kWaitMs);
+        QCOMPARE(ko::settingsStore().readString(ko::kSettingsKey, "Config", "Port", ""), own);
+        const qint64 simulator = demoProcess(QDir::currentPath() + "/logfile.log");
+        QVERIFY(simulator > 0);
+        program.reset();
+        QVERIFY(!running(simulator));
+    }
+
+    // Killed, the program cannot end the simulator itself: the pipe to its input closes.
+    void theDemoInstrumentEndsWhenTheProgramIsKilled() {
+        QProcess verdimet;
+        verdimet.setWorkingDirectory(work->path());
+        verdimet.start(VERDIMET_PROGRAM, {"--demo"});
+        QVERIFY(verdimet.waitForStarted(kWaitMs));
+        qint64 simulator = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((simulator = demoProcess(work->path() + "/logfile.log")) > 0,
+                                 kWaitMs);
+        QVERIFY(running(simulator));
+        ::kill(pid_t(verdimet.processId()), SIGKILL);
+        QVERIFY(verdimet.waitForFinished(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(simulator), kWaitMs);
+    }
+
   private:
+    static void findSimulatorOnPath() {
+        const QString folder = QFileInfo(VERDIMET_SIM_PATH).absolutePath();
+        if (!qEnvironmentVariable("PATH").startsWith(folder + ':'))
+            qputenv("PATH", (folder + ':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+    }
+    // The simulator's process id from the program's log; 0 before it is there.
+    static qint64 demoProcess(const QString& log) {
+        const QString text = QString::fromStdString(testing_support::readFile(log.toStdString()));
+        const qsizetype at = text.indexOf("demo instrument: process ");
+        if (at < 0) return 0;
+        return text.mid(at + 25).section(' ', 0, 0).toLongLong();
+    }
+    // Whether the process still runs (a zombie waiting for its new parent has ended).
+    static bool running(qint64 pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
+
     // Starts the simulator with a generated memory of `measurements` and lets Device ID find
     // it.
     void connectTo(std::vector<std::string> options, int measurements = 4) {

@@ -122,6 +122,25 @@ TEST_F(ChannelTest, TriesTheSavedPortTwiceInBothModesThenTheListedPorts) {
     EXPECT_TRUE(channel->openFailures().empty());
 }
 
+// The demo instrument's port comes first and is forgotten with the program: the "Port" setting
+// keeps naming the user's own instrument.
+TEST_F(ChannelTest, TheTrialPortIsTriedFirstAndNeverStored) {
+    SimProcess trial({"--generate", "0"});
+    SimProcess other({"--generate", "0"});
+    setPortSetting(other.port());
+    ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Mode", "earlier mode");
+    channel->setTrialPort(trial.port());
+    EXPECT_EQ(channel->candidatePorts(),
+              (std::vector<std::string>{trial.port(), other.port(), other.port()}));
+    channel->startSearch();
+    ASSERT_TRUE(searchEnds());
+    ASSERT_EQ(count(dsConnected), 1);
+    EXPECT_EQ(count(dsSearching), 1);
+    EXPECT_EQ(channel->snapshot().port, trial.port());
+    EXPECT_EQ(setting("Port"), other.port());
+    EXPECT_EQ(setting("Mode"), "earlier mode");
+}
+
 TEST_F(ChannelTest, OnlyKindsOfTheTableAreAccepted) {
     struct Case {
         const char* ident;
