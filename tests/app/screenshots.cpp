@@ -1,9 +1,13 @@
 // Pictures of the program's windows with documents open.
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTabWidget>
 
 #include "app/main_window.h"
 #include "app/program.h"
 #include "data/general_settings.h"
+#include "device/device_manager.h"
 #include "gui_support/documents.h"
 #include "gui_support/screenshot.h"
 #include "gui_support/widget_test_support.h"
@@ -61,6 +65,22 @@ class Screenshots : public QObject {
         window.resize(1280, 720);
         gui_test::saveScreenshot(window, "ojip-graph-three-leaves");
         verdimet::settingsInForce().singleGraph = false;
+    }
+
+    // The demo instrument connected, and its memory downloaded into a document.
+    void mainWindowWithTheDemoInstrument() {
+        const QString folder = QFileInfo(VERDIMET_SIM_PATH).absolutePath();
+        qputenv("PATH", (folder + ':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        Program program(true);
+        program.device().channel().setPortLister([] { return std::vector<std::string>{}; });
+        TfmMain& window = program.mainWindow();
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.statusPanel(2)->text().endsWith("Bytes used"), 60000);
+        window.action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window.pageCount(), 1, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.device().operationRunning(), 60000);
+        window.resize(1280, 720);
+        gui_test::saveScreenshot(window, "main-window-demo-instrument");
     }
 };
 
