@@ -10,6 +10,7 @@
 #include "views/export_dialog.h"
 #include "views/graph_page.h"
 #include "views/latin1_edit.h"
+#include "views/page_tabs.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/value_delegate.h"
@@ -24,7 +25,7 @@ QString notesFromRecord(const std::string& notes) {
 
 TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, QWidget* parent)
     : TDataForm(parent), walking_(walk) {
-    pages_ = new QTabWidget;
+    pages_ = new PageTabs;
     pages_->setObjectName("PageControl");
     pages_->setTabPosition(QTabWidget::South);
     pages_->setDocumentMode(true);
