@@ -56,6 +56,7 @@ TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, QWidget* parent)
 
 void TVerdimetForm10a::takeWalk(std::unique_ptr<TRecordWalk> walk) {
     walk_ = std::move(walk);
+    pages_->showAddedPages();
     pages_->setCurrentIndex(0);
     notes_->setPlainText(notesFromRecord(walking_.record().notes));
     connect(notes_, &QPlainTextEdit::textChanged, this, &TVerdimetForm10a::storeNotes);
@@ -72,7 +73,7 @@ void TVerdimetForm10a::placeGraph(TMeasureValue& value, const TGraphPlan& plan) 
         auto* page = new GraphPage;
         const TGraphPage& planned = walking_.graphPages()[size_t(plan.page)];
         page->setObjectName(QString::fromLatin1(planned.caption));
-        pages_->addTab(page, QString::fromLatin1(planned.caption));
+        pages_->addPageLater(page, QString::fromLatin1(planned.caption));
         connect(page, &GraphPage::backToData, this, [this] { pages_->setCurrentIndex(0); });
         graphPages_.push_back(page);
     }
@@ -125,6 +126,7 @@ int TVerdimetForm10a::currentGridColumn() const {
 
 bool TVerdimetForm10a::addData(TVmData* record) {
     const TRecordWalk::TAddResult result = walking_.addData(record);
+    pages_->showAddedPages();
     if (result == TRecordWalk::TAddResult::declined) return false;
     if (result == TRecordWalk::TAddResult::takenWithError)
         MessageBox::error(this, TRecordWalk::kDataWrongMessage);

@@ -7,8 +7,10 @@
 
 #include "data/record_walk.h"
 #include "views/data_form.h"
+#include "views/page_tabs.h"
 
 class QTabWidget;
+
 class GraphPage;
 class NotesEdit;
 class RecordGrid;
@@ -58,7 +60,7 @@ class TVerdimetForm10a : public TDataForm {
 
     verdimet::TRecordWalk& walking_;
     std::unique_ptr<verdimet::TRecordWalk> walk_;  // owns walking_ once the walk has run
-    QTabWidget* pages_;
+    PageTabs* pages_;
     RecordModel* model_;
     RecordGrid* grid_;
     NotesEdit* notes_;

@@ -297,9 +297,23 @@ class RecordViewTest : public QObject {
         QCOMPARE(int(view.graphPages().size()), measurements);
         QCOMPARE(view.pages()->count(), 2 + measurements);
         QVERIFY(view.pages()->tabText(2).startsWith("Graph:"));
+        QCOMPARE(visibleTabs(view), 2 + measurements);
+
+        // Pages of merged data are shown too once the merge is walked.
+        QVERIFY(view.addData(gui_test::sampleRecord().get()));
+        QCOMPARE(view.pages()->count(), 2 + 2 * measurements);
+        QCOMPARE(visibleTabs(view), 2 + 2 * measurements);
     }
 
   private:
+    // Pages are added with their tabs hidden during a walk: every one must show after it.
+    static int visibleTabs(TVerdimetForm10a& view) {
+        int visible = 0;
+        for (int page = 0; page < view.pages()->count(); ++page)
+            visible += view.pages()->isTabVisible(page);
+        return visible;
+    }
+
     std::unique_ptr<TData> data;
 };
 
