@@ -79,9 +79,11 @@ void BM_ShowGraphPage(benchmark::State& state) {
                 ojip = static_cast<GraphPage*>(m->page);
                 break;
             }
+        // Every tab in place, as after the first turns of the event loop.
+        QTabWidget* pages = view->pages();
         state.ResumeTiming();
-        view->pages()->setCurrentWidget(ojip);
-        benchmark::DoNotOptimize(view->pages()->currentWidget()->grab());
+        pages->setCurrentWidget(ojip);
+        benchmark::DoNotOptimize(pages->currentWidget()->grab());
     }
 }
 BENCHMARK(BM_ShowGraphPage)->Unit(benchmark::kMillisecond)->Iterations(3);

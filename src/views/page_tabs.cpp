@@ -1,6 +1,9 @@
 #include "views/page_tabs.h"
 
 #include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 QSize MeasuredTabBar::tabSizeHint(int index) const {
     const QString caption = tabText(index);
@@ -28,21 +31,43 @@ void MeasuredTabBar::changeEvent(QEvent* event) {
     QTabBar::changeEvent(event);
 }
 
-PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent) {
+PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent), arrival_(new QTimer(this)) {
     setTabBar(new MeasuredTabBar(this));
+    // Owned by the page control: the timer ends with it, never firing on a closed view.
+    arrival_->setSingleShot(true);
+    arrival_->setInterval(0);
+    connect(arrival_, &QTimer::timeout, this, [this] {
+        insertChunk(kChunk);
+        if (!waiting_.empty()) arrival_->start();
+    });
 }
 
-int PageTabs::addPageLater(QWidget* page, const QString& caption) {
-    const int index = addTab(page, caption);
-    // The bar's own call: it only marks the layout for later and leaves the page to the stack.
-    tabBar()->setTabVisible(index, false);
-    if (firstHidden_ < 0) firstHidden_ = index;
-    return index;
+void PageTabs::addPageLater(QWidget* page, const QString& caption) {
+    // Owned here until its tab comes, so closing the view early deletes it with the rest.
+    page->setParent(this);
+    page->hide();
+    waiting_.emplace_back(page, caption);
 }
 
 void PageTabs::showAddedPages() {
-    if (firstHidden_ < 0) return;
-    for (int index = firstHidden_; index < count(); ++index)
+    if (!waiting_.empty()) arrival_->start();
+}
+
+void PageTabs::insertWaitingPages() {
+    arrival_->stop();
+    insertChunk(waiting_.size());
+}
+
+void PageTabs::insertChunk(size_t pages) {
+    const size_t end = std::min(waiting_.size(), pages);
+    if (end == 0) return;
+    const int first = count();
+    // Hidden while inserted (the bar then only marks its layout for later), shown together.
+    for (size_t n = 0; n < end; ++n) {
+        const int index = addTab(waiting_[n].first, waiting_[n].second);
+        tabBar()->setTabVisible(index, false);
+    }
+    for (int index = first; index < count(); ++index)
         tabBar()->setTabVisible(index, true);
-    firstHidden_ = -1;
+    waiting_.erase(waiting_.begin(), waiting_.begin() + std::ptrdiff_t(end));
 }

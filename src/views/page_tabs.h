@@ -1,12 +1,20 @@
 // The record view's page control. A record of thousands of measurements has thousands of graph
-// pages, and Qt's tab bar lays out every visible tab again for each tab added, measuring each
-// caption with the font each time. So pages added in a batch (a walk of the record) stay hidden
-// until the batch ends and are then shown at once, and the bar measures a caption only once.
+// pages, and Qt's tab bar does work over every tab for each tab inserted (it finds the last
+// visible tab, the tab under the mouse, lays the tabs out again), so inserting thousands of tabs
+// one by one takes seconds. Pages added in a batch (a walk of the record) therefore wait, owned
+// and hidden, and their tabs are inserted after the window has painted, a chunk per turn of the
+// event loop; the bar measures a caption only once.
 #pragma once
 
 #include <QHash>
+#include <QString>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <utility>
+#include <vector>
+
+class QTimer;
 
 class MeasuredTabBar : public QTabBar {
     Q_OBJECT
@@ -26,13 +34,22 @@ class MeasuredTabBar : public QTabBar {
 class PageTabs : public QTabWidget {
     Q_OBJECT
   public:
+    // Pages whose tabs are inserted in one turn of the event loop.
+    static constexpr int kChunk = 250;
+
     explicit PageTabs(QWidget* parent = nullptr);
 
-    // Adds a page whose tab shows only once showAddedPages is called.
-    int addPageLater(QWidget* page, const QString& caption);
-    // Shows the tabs of the pages added since the last call.
+    // Takes the page (it stays hidden); its tab comes once showAddedPages was called.
+    void addPageLater(QWidget* page, const QString& caption);
+    // Starts inserting the tabs of the waiting pages, in order, a chunk per event loop turn.
     void showAddedPages();
+    // Inserts every waiting page's tab now: for whatever needs the tab of a page at once.
+    void insertWaitingPages();
+    int waitingPages() const { return int(waiting_.size()); }
 
   private:
-    int firstHidden_ = -1;
+    void insertChunk(size_t pages);
+
+    std::vector<std::pair<QWidget*, QString>> waiting_;
+    QTimer* arrival_;
 };

@@ -84,7 +84,13 @@ void TVerdimetForm10a::placeGraph(TMeasureValue& value, const TGraphPlan& plan) 
 void TVerdimetForm10a::showGraphOf(int column) {
     auto* value = dynamic_cast<TMeasureValue*>(model_->valueAt(column));
     if (!value || !value->page) return;
+    pages_->insertWaitingPages();  // its tab may not have come yet
     pages_->setCurrentWidget(static_cast<GraphPage*>(value->page));
+}
+
+QTabWidget* TVerdimetForm10a::pages() const {
+    pages_->insertWaitingPages();
+    return pages_;
 }
 
 void TVerdimetForm10a::storeNotes() {

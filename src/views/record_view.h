@@ -48,8 +48,10 @@ class TVerdimetForm10a : public TDataForm {
     RecordModel* model() const { return model_; }
     RecordGrid* grid() const { return grid_; }
     NotesEdit* notes() const { return notes_; }
-    QTabWidget* pages() const { return pages_; }
-    // The graph pages in walk order.
+    // The page control with the tab of every graph page in place (they arrive in chunks after
+    // the view has painted; this inserts those still waiting).
+    QTabWidget* pages() const;
+    // The graph pages in walk order; a page may still be waiting for its tab.
     const std::vector<GraphPage*>& graphPages() const { return graphPages_; }
 
   private:

@@ -17,4 +17,9 @@ inline std::unique_ptr<TVerdimetForm10a> openRecordView(TData& data, verdimet::T
     return std::unique_ptr<TVerdimetForm10a>(recordView);
 }
 
+// The view's page control as it stands, without bringing the tabs of pages still waiting.
+inline PageTabs& pageControl(TVerdimetForm10a& view) {
+    return *view.findChild<PageTabs*>("PageControl");
+}
+
 }  // namespace gui_test

@@ -1,6 +1,7 @@
 // The graph pages: charts built when their page is first shown, the palette, the legend's
 // switches, the time axis, renamed entries.
 #include <QCheckBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -137,10 +138,38 @@ class GraphFrameTest : public QObject {
     void doubleClickOnTheGridOrTheChartSwitchesPages() {
         auto opened = gui_test::openRecordView(*data, leaves("OJIP", 2).get());
         TVerdimetForm10a& view = *opened;
+        PageTabs& tabs = gui_test::pageControl(view);
+        QCOMPARE(tabs.waitingPages(), 2);  // a double click before the tabs came
         emit view.grid()->graphWanted(1);
-        QCOMPARE(view.pages()->currentWidget(), view.graphPages()[1]);
+        QCOMPARE(tabs.waitingPages(), 0);
+        QCOMPARE(tabs.currentWidget(), view.graphPages()[1]);
         emit view.graphPages()[1]->frame()->doubleClicked();
         QCOMPARE(view.pages()->currentIndex(), 0);
+    }
+
+    // More pages than a turn of the event loop takes: the tabs come over several turns, in walk
+    // order, each showing.
+    void manyPagesGetTheirTabsInWalkOrder() {
+        const int leafCount = 2 * PageTabs::kChunk + 1;
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", leafCount).get());
+        TVerdimetForm10a& view = *opened;
+        PageTabs& tabs = gui_test::pageControl(view);
+        QCOMPARE(tabs.waitingPages(), leafCount);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2 + leafCount, 60000);
+        for (int page = 0; page < leafCount; ++page) {
+            QCOMPARE(tabs.widget(2 + page), view.graphPages()[size_t(page)]);
+            QVERIFY(tabs.isTabVisible(2 + page));
+        }
+    }
+
+    // Closing the view while pages wait for their tabs deletes them with it; nothing fires later.
+    void closingBeforeTheTabsCameLeavesNothing() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 3).get());
+        QCOMPARE(gui_test::pageControl(*opened).waitingPages(), 3);
+        QPointer<GraphPage> waiting = opened->graphPages().back();
+        opened.reset();
+        QVERIFY(waiting.isNull());
+        QCoreApplication::processEvents();
     }
 
     void aChartIsSavedAsPngAndSvg() {

@@ -287,30 +287,33 @@ class RecordViewTest : public QObject {
         QCOMPARE(rows, selected == 3 ? 0 : 1);  // column 3 holds an OJIP measurement
     }
 
-    // Single off: a page per measured value, none built before it is shown.
+    // Single off: a page per measured value, none built before it is shown. Their tabs come
+    // after the view is made, from the event loop, and every one shows; merged data's too.
     void graphPagesFollowTheValues() {
         auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
         TVerdimetForm10a& view = *opened;
+        PageTabs& tabs = gui_test::pageControl(view);
         int measurements = 0;
         for (const auto& value : view.walk().values())
             measurements += dynamic_cast<TMeasureValue*>(value.get()) != nullptr;
         QCOMPARE(int(view.graphPages().size()), measurements);
-        QCOMPARE(view.pages()->count(), 2 + measurements);
-        QVERIFY(view.pages()->tabText(2).startsWith("Graph:"));
-        QCOMPARE(visibleTabs(view), 2 + measurements);
+        QCOMPARE(tabs.waitingPages(), measurements);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2 + measurements, 60000);
+        QVERIFY(tabs.tabText(2).startsWith("Graph:"));
+        QCOMPARE(visibleTabs(tabs), 2 + measurements);
 
-        // Pages of merged data are shown too once the merge is walked.
         QVERIFY(view.addData(gui_test::sampleRecord().get()));
-        QCOMPARE(view.pages()->count(), 2 + 2 * measurements);
-        QCOMPARE(visibleTabs(view), 2 + 2 * measurements);
+        QCOMPARE(tabs.waitingPages(), measurements);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2 + 2 * measurements, 60000);
+        QCOMPARE(visibleTabs(tabs), 2 + 2 * measurements);
     }
 
   private:
-    // Pages are added with their tabs hidden during a walk: every one must show after it.
-    static int visibleTabs(TVerdimetForm10a& view) {
+    // Tabs are inserted hidden and shown a chunk at a time: every one must show in the end.
+    static int visibleTabs(const QTabWidget& tabs) {
         int visible = 0;
-        for (int page = 0; page < view.pages()->count(); ++page)
-            visible += view.pages()->isTabVisible(page);
+        for (int page = 0; page < tabs.count(); ++page)
+            visible += tabs.isTabVisible(page);
         return visible;
     }
 
