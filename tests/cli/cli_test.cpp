@@ -454,41 +454,52 @@ TEST_F(CliTest, AttachGpsPlacesValuesOnGpxAndNmeaTracks) {
 }
 
 // The sample the README runs decodes with the shipped configuration.
-// The manual page is written by hand; whatever --help lists, command or option, it names.
-TEST_F(CliTest, TheManualPageNamesEveryCommandAndOptionOfTheHelp) {
-    std::string page = readFile(std::string(VERDIMET_SOURCE_DIR) + "/packaging/verdimet-cli.1");
-    ASSERT_FALSE(page.empty());
-    for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
-        page.erase(at, 1);  // roff writes every hyphen of an option as \-
+// The manual pages are written by hand; whatever a program's --help lists, command or option,
+// its page names (the desktop program's Qt options are few and checked by eye).
+TEST_F(CliTest, TheManualPagesNameEveryCommandAndOptionOfTheHelp) {
+    struct Case {
+        const char* page;
+        std::string program;
+        size_t commands;  // at least, with the program itself
+    };
+    const Case cases[] = {{"verdimet-cli.1", VERDIMET_CLI_PATH, 11},
+                          {"verdimet-sim.1", VERDIMET_SIM_PATH, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::string page = readFile(std::string(VERDIMET_SOURCE_DIR) + "/packaging/" + c.page);
+        ASSERT_FALSE(page.empty());
+        for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+            page.erase(at, 1);  // roff writes every hyphen of an option as \-
 
-    std::vector<std::vector<std::string>> commands = {{}};
-    for (size_t next = 0; next < commands.size(); ++next) {
-        std::vector<std::string> args = commands[next];
-        args.push_back("--help");
-        const CliRun run = runCli(args);
-        ASSERT_EQ(run.status, 0) << testing::PrintToString(args);
-        std::istringstream lines(run.out);
-        bool subcommands = false;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.empty() || line[0] != ' ') {
-                subcommands = line == "Subcommands:";
-                continue;
-            }
-            std::istringstream words(line);
-            std::string first;
-            words >> first;
-            if (subcommands) {
-                std::vector<std::string> command = commands[next];
-                command.push_back(first);
-                commands.push_back(command);
-                EXPECT_NE(page.find(first), std::string::npos) << first;
-            } else if (first[0] == '-' && first != "-h,--help") {
-                EXPECT_NE(page.find(first), std::string::npos)
-                    << first << " of " << testing::PrintToString(commands[next]);
+        std::vector<std::vector<std::string>> commands = {{}};
+        for (size_t next = 0; next < commands.size(); ++next) {
+            std::vector<std::string> args = commands[next];
+            args.push_back("--help");
+            const CliRun run = testing_support::runProgram(c.program, args);
+            ASSERT_EQ(run.status, 0) << testing::PrintToString(args);
+            std::istringstream lines(run.out);
+            bool subcommands = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.empty() || line[0] != ' ') {
+                    subcommands = line == "Subcommands:";
+                    continue;
+                }
+                std::istringstream words(line);
+                std::string first;
+                words >> first;
+                if (subcommands) {
+                    std::vector<std::string> command = commands[next];
+                    command.push_back(first);
+                    commands.push_back(command);
+                    EXPECT_NE(page.find(first), std::string::npos) << first;
+                } else if (first[0] == '-' && first != "-h,--help") {
+                    EXPECT_NE(page.find(first), std::string::npos)
+                        << first << " of " << testing::PrintToString(commands[next]);
+                }
             }
         }
+        EXPECT_GE(commands.size(), c.commands);
     }
-    EXPECT_GT(commands.size(), 10u);
 }
 
 // The shipped sample decoded by the program where it may lie: in its build tree (the
