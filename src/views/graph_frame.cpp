@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 
 #include "app/command_guard.h"
 #include "app/file_dialogs.h"
@@ -72,7 +74,8 @@ TFrameGraf::TFrameGraf(QWidget* parent) : QFrame(parent) {
 
     auto* panel = new QWidget;
     panel->setObjectName("Panel1");
-    panel->setFixedWidth(155);
+    panel->setFixedWidth(kLegendWidth);
+    panel_ = panel;
     scBox_ = new QScrollArea;
     scBox_->setObjectName("scBox");
     scBox_->setFrameShape(QFrame::NoFrame);
@@ -131,6 +134,8 @@ void TFrameGraf::addSeries(QLineSeries* series, const QString& caption) {
     rowLayout->addWidget(box, 1);
     legend_->insertWidget(legend_->count() - 1, row);
     entries_.push_back({series, box});
+    box->setToolTip(caption);
+    fitLegend();
     fitAxes();
     describe();
 }
@@ -160,6 +165,20 @@ void TFrameGraf::renameEntry(int entry, const QString& caption) {
     QCheckBox* box = entries_[size_t(entry)].box;
     box->setText(caption);
     box->setAccessibleName(caption);
+    box->setToolTip(caption);
+    fitLegend();
+}
+
+// The legend is as wide as its widest entry, from the usual width up to twice that; a longer
+// description is cut at the edge and shown whole in the entry's tool tip.
+void TFrameGraf::fitLegend() {
+    int widest = 0;
+    for (const Entry& entry : entries_)
+        widest = std::max(widest, entry.box->parentWidget()->sizeHint().width());
+    const QMargins margins = legend_->contentsMargins();
+    const int wanted = widest + margins.left() + margins.right() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    panel_->setFixedWidth(std::clamp(wanted, kLegendWidth, 2 * kLegendWidth));
 }
 
 void TFrameGraf::setLogarithmic(bool logarithmic) {

@@ -57,13 +57,18 @@ class TFrameGraf : public QFrame {
     void fitAxes();
     void switchAll();
     void describe();
+    void fitLegend();
     void contextMenu(const QPoint& at);
+
+    // The legend panel's width when every entry fits in it.
+    static constexpr int kLegendWidth = 155;
 
     QChart* chart_;
     QChartView* view_;
     QCheckBox* cbLogarithmic;
     QToolButton* onOff_;
     QScrollArea* scBox_;
+    QWidget* panel_;
     QVBoxLayout* legend_;
     QAbstractAxis* bottom_ = nullptr;
     QAbstractAxis* left_ = nullptr;

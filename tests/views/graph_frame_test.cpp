@@ -135,6 +135,27 @@ class GraphFrameTest : public QObject {
                  QString::fromStdString(timeText(view.walk().values()[1]->time)));
     }
 
+    // The legend panel widens for its widest entry (a time stamp fits whole), up to twice its
+    // usual width; what is cut at the edge is whole in the tool tip.
+    void theLegendFitsItsEntries() {
+        auto opened = gui_test::openRecordView(*data, leaves("OJIP", 1).get());
+        TVerdimetForm10a& view = *opened;
+        TFrameGraf* frame = showPage(view, 0);
+        auto* panel = frame->findChild<QWidget*>("Panel1");
+        auto fits = [&] {
+            return frame->legendBox(0)->parentWidget()->sizeHint().width() < panel->width();
+        };
+        QVERIFY(fits());
+        QVERIFY(panel->width() >= 155);
+
+        RecordModel& model = *view.model();
+        const QString longText(80, 'x');
+        QVERIFY(model.setData(model.index(model.rowOf(RecordModel::lineDescription), 0), longText,
+                              Qt::EditRole));
+        QCOMPARE(panel->width(), 2 * 155);
+        QCOMPARE(frame->legendBox(0)->toolTip(), longText);
+    }
+
     void doubleClickOnTheGridOrTheChartSwitchesPages() {
         auto opened = gui_test::openRecordView(*data, leaves("OJIP", 2).get());
         TVerdimetForm10a& view = *opened;
