@@ -5,22 +5,27 @@
 
 #include <algorithm>
 
-QSize MeasuredTabBar::tabSizeHint(int index) const {
-    const QString caption = tabText(index);
-    auto known = sizes_.constFind(caption);
-    if (known != sizes_.constEnd()) return *known;
-    const QSize size = QTabBar::tabSizeHint(index);
-    sizes_.insert(caption, size);
+namespace {
+
+// The size remembered for a caption, measured the first time it is asked for.
+template <class Measure>
+QSize remembered(QHash<QString, QSize>& sizes, const QString& caption, Measure measure) {
+    auto known = sizes.constFind(caption);
+    if (known != sizes.constEnd()) return *known;
+    const QSize size = measure();
+    sizes.insert(caption, size);
     return size;
 }
 
+}  // namespace
+
+QSize MeasuredTabBar::tabSizeHint(int index) const {
+    return remembered(sizes_, tabText(index), [&] { return QTabBar::tabSizeHint(index); });
+}
+
 QSize MeasuredTabBar::minimumTabSizeHint(int index) const {
-    const QString caption = tabText(index);
-    auto known = minimumSizes_.constFind(caption);
-    if (known != minimumSizes_.constEnd()) return *known;
-    const QSize size = QTabBar::minimumTabSizeHint(index);
-    minimumSizes_.insert(caption, size);
-    return size;
+    return remembered(minimumSizes_, tabText(index),
+                      [&] { return QTabBar::minimumTabSizeHint(index); });
 }
 
 void MeasuredTabBar::changeEvent(QEvent* event) {

@@ -21,6 +21,7 @@
 #include "data/records.h"
 #include "device/device_manager.h"
 #include "foundation/settings.h"
+#include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
 #include "online/form_online.h"
 #include "sim/sim_process.h"
@@ -57,12 +58,7 @@ class InstrumentWindowTest : public QObject {
     void init() {
         std::filesystem::remove_all(qEnvironmentVariable("XDG_DATA_HOME").toStdString());
         work = std::make_unique<QTemporaryDir>();
-        program = std::make_unique<Program>();
-        window = &program->mainWindow();
-        window->show();
-        dialogs = &gui_test::installQueuedDialogs();
-        MessageBox::clearHistory();
-        verdimet::settingsInForce().addToOpened = true;
+        gui_test::startProgram(program, window, dialogs);
         verdimet::settingsInForce().memoryErase = false;
         verdimet::settingsInForce().onlyNew = false;
         verdimet::TDevice& device = program->device();
@@ -75,10 +71,8 @@ class InstrumentWindowTest : public QObject {
         t.reopenTries = 30;
     }
     void cleanup() {
-        MessageBox::setNextAnswers({});
-        program.reset();
+        gui_test::endProgram(program);
         sim.reset();
-        FileDialogs::install(nullptr);
     }
 
     // Before Device ID nothing talks to a port: no instrument, and only the commands that need

@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/version.h"
 #include "gui_support/documents.h"
+#include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
 #include "views/legacy_export_dialog.h"
 #include "views/legacy_model.h"
@@ -45,19 +46,8 @@ void pressInNextDialog(const char* button) {
 class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        program = std::make_unique<Program>();
-        window = &program->mainWindow();
-        window->show();
-        dialogs = &gui_test::installQueuedDialogs();
-        MessageBox::clearHistory();
-        verdimet::settingsInForce().addToOpened = true;
-    }
-    void cleanup() {
-        MessageBox::setNextAnswers({});
-        program.reset();
-        FileDialogs::install(nullptr);
-    }
+    void init() { gui_test::startProgram(program, window, dialogs); }
+    void cleanup() { gui_test::endProgram(program); }
 
     void startsEmptyWithTheProgramsName() {
         QCOMPARE(window->windowTitle(), QString("main_window_test"));

@@ -12,6 +12,7 @@
 #include "data/general_settings.h"
 #include "foundation/settings.h"
 #include "gui_support/documents.h"
+#include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
 #include "views/data_form.h"
 
@@ -47,18 +48,8 @@ class UtcZone {
 class TableAndGpsTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        program = std::make_unique<Program>();
-        window = &program->mainWindow();
-        window->show();
-        dialogs = &gui_test::installQueuedDialogs();
-        MessageBox::clearHistory();
-    }
-    void cleanup() {
-        MessageBox::setNextAnswers({});
-        program.reset();
-        FileDialogs::install(nullptr);
-    }
+    void init() { gui_test::startProgram(program, window, dialogs); }
+    void cleanup() { gui_test::endProgram(program); }
 
     // A row per value under one header; the transients go beside it only when the user says
     // yes, and an old record (no transients) is not asked about them.
