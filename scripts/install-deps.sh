@@ -7,12 +7,14 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libpugixml-dev
+  libsqlite3-dev libboost-dev libxlsxwriter-dev
   clang-format
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   xvfb xauth fonts-dejavu-core
   locales
   dpkg-dev fakeroot file desktop-file-utils lintian
+  poppler-utils unzip
 )
 
 # The desktop program's tests also run under a German desktop language (decimal comma).
