@@ -60,7 +60,8 @@ InstrumentCommands::~InstrumentCommands() {
 }
 
 QString InstrumentCommands::logFilePath() {
-    return QDir::current().absoluteFilePath("logfile.log");
+    const std::string file = ko::logFile();
+    return QString::fromLocal8Bit(file.empty() ? ko::defaultLogFile().c_str() : file.c_str());
 }
 
 void InstrumentCommands::updateState() {

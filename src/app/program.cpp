@@ -27,9 +27,9 @@ void useFullStopForNumbers() {
     QLocale::setDefault(QLocale::c());
 }
 
-Program::Program(bool demo) {
+Program::Program(bool demo, const std::string& logFile) {
     useFullStopForNumbers();
-    ko::logOpen("logfile.log");
+    ko::logOpen(logFile.empty() ? ko::defaultLogFile().c_str() : logFile.c_str());
     ko::numerixSelfTest();
     ko::initSynchronize();
     pump_ = std::make_unique<RequestPump>();

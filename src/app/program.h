@@ -1,12 +1,13 @@
 // The desktop program's start-up and shut-down. Start-up, once the QApplication exists: numbers
-// with a full stop, the log "logfile.log", the formula engine's self-test, the UI-thread
-// service with its wake-up pump, the class factory, the threads, the stored record classes, the
-// settings store and the options in force; then the main window, the device manager, the
-// document manager, the about box and the settings dialog. Shut-down frees them in an order
+// with a full stop, the log (ko::defaultLogFile() unless named), the formula engine's self-test,
+// the UI-thread service with its wake-up pump, the class factory, the threads, the stored record
+// classes, the settings store and the options in force; then the main window, the device manager,
+// the document manager, the about box and the settings dialog. Shut-down frees them in an order
 // where nothing is used after it is gone.
 #pragma once
 
 #include <memory>
+#include <string>
 
 class RequestPump;
 class TData;
@@ -22,7 +23,8 @@ class DemoInstrument;
 class Program {
   public:
     // With demo, a simulated instrument is started and searched for at once (demo_instrument.h).
-    explicit Program(bool demo = false);
+    // The log goes to logFile, by default to its place in the user's state folder.
+    explicit Program(bool demo = false, const std::string& logFile = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/terminal_text.h"
 #include "device/replies.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
@@ -51,7 +52,7 @@ void TInstrumentSession::awaitSearch() {
     const int attempts = int(device_->channel().candidatePorts().size()) * 2;
     const int limitMs = attempts * (replyTimeOut() * 1000 + 3000) + 10000;
     if (!pumpUntil([this] { return !device_->searchRunning(); }, limitMs))
-        ko::raiseError("the search for the instrument did not end; see the log");
+        ko::raiseError("the search for the instrument did not end; %s", seeTheLog().c_str());
 }
 
 bool TInstrumentSession::pumpUntil(const std::function<bool()>& done, int limitMs) {

@@ -39,11 +39,12 @@ void checkOutputWritten() {
 int runCommand(const std::string& logFile, const std::string& configDir,
                const std::function<int()>& command) {
     std::setlocale(LC_NUMERIC, "C");  // numbers always use the full stop
-    if (!ko::logOpen(logFile.c_str()))
+    const std::string log = logFile.empty() ? ko::defaultLogFile() : logFile;
+    if (!ko::logOpen(log.c_str()))
         std::fprintf(stderr,
                      "verdimet-cli: warning: cannot write the log file '%s'; name another with "
                      "--log FILE\n",
-                     logFile.c_str());
+                     log.c_str());
     int status = 1;
     bool factory = false;
     try {
@@ -71,9 +72,11 @@ int runCommand(const std::string& logFile, const std::string& configDir,
 int main(int argc, char** argv) {
     CLI::App app{"Verdimet command line: decode, export and convert instrument data"};
     app.require_subcommand(1);
-    std::string logFile = "logfile.log";
+    std::string logFile;  // "": ko::defaultLogFile()
     std::string configDir;
-    app.add_option("--log", logFile, "Diagnostic log file")->capture_default_str();
+    app.add_option("--log", logFile,
+                   "Diagnostic log file (default: logfile.log in $XDG_STATE_HOME/verdimet, "
+                   "~/.local/state/verdimet)");
     app.add_option("--config", configDir, "Folder holding config/ and protocols/");
 
     DecodeOptions decode;

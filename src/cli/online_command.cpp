@@ -221,13 +221,13 @@ TProtocolList ojipProtocols() {
 // instrument has taken everything before it.
 void confirmSent(TDevice& device, const char* action, bool sent) {
     if (!sent)
-        ko::raiseError("online %s -> the command did not reach the instrument; see the log",
-                       action);
+        ko::raiseError("online %s -> the command did not reach the instrument; %s", action,
+                       seeTheLog().c_str());
     if (device.channel().identify().empty())
         ko::raiseError(
             "online %s -> the instrument did not answer after the command; it may not have "
-            "taken it (see the log)",
-            action);
+            "taken it (%s)",
+            action, seeTheLog().c_str());
 }
 
 // The largest number a control takes, and what it is, for the item with the code.

@@ -9,6 +9,7 @@
 #include "foundation/fileinfo.h"
 #include "foundation/fstream.h"
 #include "foundation/log.h"
+#include "foundation/user_folders.h"
 
 namespace verdimet {
 
@@ -163,7 +164,7 @@ void TFormulaList::writeUnknown(const TProtocol& protocol) {
         unknownFile_ = beside;
         return;
     }
-    const std::string userFolder = userDataFolder();
+    const std::string userFolder = ko::userDataFolder();
     std::string fallback;
     if (!userFolder.empty()) {
         fallback = protocolsFile(userFolder, kUnknownProgram);
@@ -204,7 +205,7 @@ std::string findConfigFolder(const std::string& given) {
 
 std::vector<std::string> configFolderCandidates() {
     std::vector<fs::path> candidates;
-    const std::string user = userDataFolder();
+    const std::string user = ko::userDataFolder();
     if (!user.empty()) candidates.push_back(user);
     const std::string program = ko::programDirectory();
     if (!program.empty()) {
@@ -220,15 +221,6 @@ std::vector<std::string> configFolderCandidates() {
     for (const fs::path& folder : candidates)
         folders.push_back(folder.lexically_normal().string());
     return folders;
-}
-
-std::string userDataFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    // Relative values are to be ignored, as the base directory rules say.
-    if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/verdimet";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.local/share/verdimet";
-    return "";
 }
 
 }  // namespace verdimet

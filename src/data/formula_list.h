@@ -83,7 +83,7 @@ class TFormulaList : public virtual ko::TBase {
     mutable std::map<std::vector<uint8_t>, int> matches_;
 };
 
-// The folders a configuration is looked for in, in this order: the user's own (userDataFolder,
+// The folders a configuration is looked for in, in this order: the user's own (ko::userDataFolder,
 // so that an edited catalogue survives an upgrade of the program), the program's folder, the
 // "../share/verdimet" beside it (an installed program), and, only while the program runs from
 // its build tree, the source tree it was built from.
@@ -96,9 +96,5 @@ std::string findConfigFolder(const std::string& given);
 
 // "<folder>/config/protocols.xml"
 std::string catalogueFile(const std::string& folder);
-
-// The user's data folder for the program: "$XDG_DATA_HOME/verdimet", by default
-// "~/.local/share/verdimet"; empty when neither is known.
-std::string userDataFolder();
 
 }  // namespace verdimet

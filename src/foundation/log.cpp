@@ -1,22 +1,87 @@
 #include "foundation/log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "foundation/fileinfo.h"
 #include "foundation/mapped_log.h"
+#include "foundation/user_folders.h"
 
 namespace ko {
 namespace {
 
 constexpr int kMaxText = 4095;
+
+// "logfile-<pid>.log" beside "logfile.log": the log of a program that finds that one taken.
+std::string ownFileBeside(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const size_t cut = hasExtension ? dot : path.size();
+    return path.substr(0, cut) + "-" + std::to_string(getpid()) + path.substr(cut);
+}
+
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int openForLog(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    return fd;
+}
+
+// The log is shared with nobody: while a program writes a log file it holds the file's lock,
+// and a second program started meanwhile (the desktop program and the command line in one
+// folder, say) never shrinks it, as that would kill the first in the middle of a write to its
+// mapping. The second writes its own file beside it instead. The previous run's log is kept
+// once, as "<name>.1", so that the log of a crash survives the next start. A device such as
+// /dev/null is written as it is. Returns the descriptor and the file's name in `used`.
+int openLogFile(const std::string& path, std::string& used) {
+    used = path;
+    int fd = openForLog(path);
+    if (fd < 0 || !isRegularFile(fd)) return fd;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_size > 0 &&
+            rename(path.c_str(), (path + ".1").c_str()) == 0) {
+            // The old file keeps its lock until the new one has its own.
+            const int fresh = openForLog(path);
+            const bool taken = fresh >= 0 && flock(fresh, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+            fd = fresh;
+            if (fd >= 0 && !taken) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        if (fd >= 0) {
+            (void)ftruncate(fd, 0);
+            return fd;
+        }
+    } else {
+        close(fd);
+    }
+    used = ownFileBeside(path);
+    fd = open(used.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
 
 // Where messages go: a mapped regular file, else a stdio stream (a device such as /dev/null, a
 // file that cannot be mapped, standard output after logClose), else nowhere. Every message is
@@ -25,16 +90,25 @@ class TLogSink {
   public:
     bool isOpen() const { return open_.load(std::memory_order_relaxed); }
 
-    // Takes over the descriptor of a file just opened for the log; false when it cannot be used.
-    bool openFile(int fd) {
+    // Opens the named file for the log (see logOpen); false when nothing can be written there.
+    bool openPath(const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Closed first: a file this process still holds would look held by another program.
         closeLocked();
-        (void)ftruncate(fd, 0);  // only now: the file may be the one just closed
+        std::string used;
+        const int fd = openLogFile(path, used);
+        if (fd < 0) return false;
+        path_ = used;
         mapped_ = TMappedLog::create(fd);
         if (!mapped_) useStream(fd);
         open_ = mapped_ || stream_;
         if (mapped_) trimAtExit();
+        if (!open_) path_.clear();
         return open_;
+    }
+    std::string path() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return path_;
     }
     void write(const char* text, size_t length) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -80,6 +154,7 @@ class TLogSink {
         ownsStream_ = stream_ != nullptr;
     }
     void closeLocked() {
+        path_.clear();
         mapped_.reset();
         if (stream_ && ownsStream_) std::fclose(stream_);
         stream_ = nullptr;
@@ -93,6 +168,7 @@ class TLogSink {
     std::unique_ptr<TMappedLog> mapped_;
     std::FILE* stream_ = nullptr;
     bool ownsStream_ = false;
+    std::string path_;  // the file written, "" for none or standard output
 };
 
 // Never destroyed: threads and destructors may log until the process is gone.
@@ -136,12 +212,7 @@ std::string classicDateText(const struct tm& when) {
 }
 
 bool logOpen(const char* fileName) {
-    if (fileName) {
-        // Truncated only once the log it replaces is closed: it may be the same file.
-        int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) fd = open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) sink().openFile(fd);
-    }
+    if (fileName) sink().openPath(fileName);
     if (!sink().isOpen()) return false;
 
     std::time_t now = std::time(nullptr);
@@ -177,6 +248,25 @@ void logMessage(const char* format, ...) {
 void logClose() {
     static const char kTerminated[] = "LogFile terminated";
     sink().closeTo(kTerminated, sizeof kTerminated - 1);
+}
+
+std::string logFile() {
+    return sink().path();
+}
+
+std::string defaultLogFile() {
+    const std::string folder = userStateFolder();
+    if (folder.empty()) return kLogFileName;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error ? kLogFileName : folder + "/" + kLogFileName;
+}
+
+std::string fileBesideLog(const std::string& name) {
+    std::filesystem::path log = logFile();
+    std::error_code error;
+    if (log.empty() || !std::filesystem::is_regular_file(log, error)) log = defaultLogFile();
+    return log.replace_filename(name).string();
 }
 
 bool logIsOpen() {

@@ -19,9 +19,23 @@ class Exception : public std::runtime_error {
 std::string formatText(const char* format, ...) KO_PRINTF(1, 2);
 std::string formatTextV(const char* format, va_list args);
 
-// Opens (creates or truncates) the log file and writes the two header lines. With a null
-// name only reports whether a log is open. Returns false when no log is open afterwards.
+// The log's file name.
+inline constexpr const char* kLogFileName = "logfile.log";
+
+// Opens the log file afresh and writes the two header lines; the previous run's log is kept
+// once as "<name>.1". A log file that another program is writing is never touched: this program
+// then writes "<stem>-<pid><extension>" beside it (logFile names it). With a null name only
+// reports whether a log is open. Returns false when no log is open afterwards.
 bool logOpen(const char* fileName);
+// The file the log writes to; "" while it writes to none (closed, standard output).
+std::string logFile();
+// Where the log lives: "logfile.log" in the user's state folder (made when missing),
+// "$XDG_STATE_HOME/verdimet" or "~/.local/state/verdimet"; in the current folder only when
+// neither is known or can be made.
+std::string defaultLogFile();
+// A file of that name beside the log file (in the user's state folder while the log writes to
+// no file of its own): where the program keeps what a bug report needs, such as error-data.bin.
+std::string fileBesideLog(const std::string& name);
 // Writes the formatted text to the log as it is (no prefix, no newline) and flushes.
 void logMessage(const char* format, ...) KO_PRINTF(1, 2);
 // Writes "LogFile terminated", closes the file; later messages go to standard output.

@@ -20,6 +20,7 @@
 #include "data/general_settings.h"
 #include "data/records.h"
 #include "device/device_manager.h"
+#include "foundation/log.h"
 #include "foundation/settings.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
@@ -189,7 +190,9 @@ class InstrumentWindowTest : public QObject {
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QVERIFY2(shown.text.startsWith("Download failed: a memory block could not be read"),
                  qPrintable(shown.text));
-        QVERIFY2(shown.detail.contains("logfile.log"), qPrintable(shown.detail));
+        // The log's real place, not a name the user has to look for.
+        QVERIFY2(shown.detail.contains(QString::fromStdString(ko::logFile())),
+                 qPrintable(shown.detail));
         QCOMPARE(window->pageCount(), 0);
         QVERIFY(archivedImages().isEmpty());
         QVERIFY(!sent("ME"));
@@ -301,7 +304,7 @@ class InstrumentWindowTest : public QObject {
         QVERIFY2(hint.contains(port) && hint.contains("Permission denied") &&
                      hint.contains("only members of the group"),
                  qPrintable(hint));
-        QVERIFY(QString::fromStdString(testing_support::readFile("logfile.log")).contains(hint));
+        QVERIFY(QString::fromStdString(testing_support::readFile(ko::logFile())).contains(hint));
     }
 
     // verdimet --demo: the simulator's port is tried first, is never stored as "Port", and the
@@ -318,7 +321,7 @@ class InstrumentWindowTest : public QObject {
                                  kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(window->statusPanel(2)->text().endsWith("Bytes used"), kWaitMs);
         QCOMPARE(ko::settingsStore().readString(ko::kSettingsKey, "Config", "Port", ""), own);
-        const qint64 simulator = demoProcess(QDir::currentPath() + "/logfile.log");
+        const qint64 simulator = demoProcess(QString::fromStdString(ko::logFile()));
         QVERIFY(simulator > 0);
         program.reset();
         QVERIFY(!running(simulator));
@@ -328,7 +331,7 @@ class InstrumentWindowTest : public QObject {
     void theDemoInstrumentEndsWhenTheProgramIsKilled() {
         QProcess verdimet;
         verdimet.setWorkingDirectory(work->path());
-        verdimet.start(VERDIMET_PROGRAM, {"--demo"});
+        verdimet.start(VERDIMET_PROGRAM, {"--demo", "--log", work->path() + "/logfile.log"});
         QVERIFY(verdimet.waitForStarted(kWaitMs));
         qint64 simulator = 0;
         QTRY_VERIFY_WITH_TIMEOUT((simulator = demoProcess(work->path() + "/logfile.log")) > 0,

@@ -23,10 +23,10 @@ struct CliRun {
 constexpr const char* kCliStdout = "cli-stdout.txt";
 
 // GPS logger times are taken as UTC: the child runs in that zone, whatever the machine's. Its
-// user data (the download archive) goes to "xdg-data" in the current folder, never to the
-// user's own; `environment` ("NAME=value") overrides either. Standard output goes to `outPath`;
-// only the default file is read back into `out` (another path, such as /dev/full, is there to
-// make writing fail).
+// user data (the download archive) goes to "xdg-data" and its log to "xdg-state" in the current
+// folder, never to the user's own; `environment` ("NAME=value") overrides either. Standard output
+// goes to `outPath`; only the default file is read back into `out` (another path, such as
+// /dev/full, is there to make writing fail).
 inline CliRun runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& outPath = kCliStdout,
                          const std::vector<std::string>& environment = {}) {
@@ -47,6 +47,7 @@ inline CliRun runProgram(const std::string& program, const std::vector<std::stri
     };
     add("TZ=UTC");
     add("XDG_DATA_HOME=" + (std::filesystem::current_path() / "xdg-data").string());
+    add("XDG_STATE_HOME=" + (std::filesystem::current_path() / "xdg-state").string());
     for (char** e = environ; *e; ++e)
         add(*e);
     std::vector<char*> envp;
@@ -74,6 +75,10 @@ inline CliRun runProgram(const std::string& program, const std::vector<std::stri
 }
 
 // The built verdimet-cli.
+// Where runProgram's child keeps its log, and the image it cannot decode.
+inline constexpr const char* kCliLog = "xdg-state/verdimet/logfile.log";
+inline constexpr const char* kCliErrorData = "xdg-state/verdimet/error-data.bin";
+
 inline CliRun runCli(const std::vector<std::string>& args, const std::string& outPath = kCliStdout,
                      const std::vector<std::string>& environment = {}) {
     return runProgram(VERDIMET_CLI_PATH, args, outPath, environment);

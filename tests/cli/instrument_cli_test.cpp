@@ -14,6 +14,7 @@
 using testing_support::Bytes;
 using testing_support::CliRun;
 using testing_support::InstrumentCliTest;
+using testing_support::kCliLog;
 using testing_support::readBytes;
 using testing_support::readFile;
 using testing_support::runCli;
@@ -233,7 +234,7 @@ TEST_F(InstrumentCliTest, AFailedUpdateSaysSo) {
     const CliRun run = cli("firmware", {"VM000104.bxn"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("verdimet-cli: Programming failed."), std::string::npos) << run.err;
-    EXPECT_NE(readFile("logfile.log").find("Error in upload firmware\n"), std::string::npos);
+    EXPECT_NE(readFile(kCliLog).find("Error in upload firmware\n"), std::string::npos);
 }
 
 }  // namespace verdimet

@@ -313,25 +313,6 @@ TEST(ConfigurationFolderTest, GivenProgramAndSourceFoldersAndTheUserDataFolder) 
               "findConfigFolder -> '" + empty.path().string() +
                   "/config/protocols.xml' not found; name the folder that holds config/ and "
                   "protocols/ with --config DIR");
-
-    struct Case {
-        const char* xdgDataHome;
-        const char* home;
-        std::string folder;
-    };
-    const Case cases[] = {
-        {"/data", "/home/u", "/data/verdimet"},
-        {"relative", "/home/u", "/home/u/.local/share/verdimet"},
-        {"", "/home/u", "/home/u/.local/share/verdimet"},
-        {nullptr, "/home/u", "/home/u/.local/share/verdimet"},
-        {nullptr, nullptr, ""},
-    };
-    for (const Case& c : cases) {
-        ScopedEnvironment xdg("XDG_DATA_HOME", c.xdgDataHome);
-        ScopedEnvironment home("HOME", c.home);
-        EXPECT_EQ(userDataFolder(), c.folder)
-            << (c.xdgDataHome ? c.xdgDataHome : "unset") << ", " << (c.home ? c.home : "unset");
-    }
 }
 
 TEST(ShippedConfigurationTest, EveryProgramIsCataloguedWellFormedAndRecognisedAsItself) {

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -97,19 +99,74 @@ TEST_F(LogTest, ALogOfManyStepsIsWholeAndCutToItsLengthAtClose) {
     EXPECT_EQ(body(readFile("logfile.log")), written + "LogFile terminated");
 }
 
-TEST_F(LogTest, OpeningTheOpenLogAgainStartsItAfresh) {
-    ASSERT_TRUE(ko::logOpen("logfile.log"));
-    ko::logMessage("first run\n");
-    ASSERT_TRUE(ko::logOpen("logfile.log"));
-    ko::logMessage("second run\n");
+TEST_F(LogTest, ANewRunStartsAfreshAndKeepsThePreviousLogOnce) {
+    for (const char* run : {"first run\n", "second run\n", "third run\n"}) {
+        ASSERT_TRUE(ko::logOpen("logfile.log"));
+        ko::logMessage("%s", run);
+    }
     ko::logClose();
-    EXPECT_EQ(body(readFile("logfile.log")), "second run\nLogFile terminated");
+    EXPECT_EQ(body(readFile("logfile.log")), "third run\nLogFile terminated");
+    EXPECT_EQ(body(readFile("logfile.log.1")), "second run\n");
+    EXPECT_EQ(ko::logFile(), "");  // closed: standard output
+}
+
+// A second program started beside a running one (the desktop program twice, or the command
+// line in the same folder) must neither shrink nor replace the first one's log: the first writes
+// through a mapping of the file, and a file cut under it kills it.
+TEST_F(LogTest, ALogThatAnotherProgramWritesIsLeftAloneAndTheSecondWritesItsOwn) {
+    const std::string path = dir.file("logfile.log");
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ko::logOpen(path.c_str());
+        ko::logMessage("first program\n");
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(go[0], &byte, 1);
+        logLines(2 * ko::TMappedLog::kFirstStep);  // on into a second step of the mapping
+        ko::logClose();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    ASSERT_TRUE(ko::logOpen(path.c_str()));
+    ko::logMessage("second program\n");
+    const std::string own = dir.file("logfile-" + std::to_string(getpid()) + ".log");
+    EXPECT_EQ(ko::logFile(), own);
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ko::logClose();
+
+    const std::string firstLog = body(readFile(path));
+    EXPECT_EQ(firstLog.rfind("first program\nline 0 xxx", 0), 0u) << firstLog.substr(0, 80);
+    EXPECT_EQ(firstLog.substr(firstLog.size() - 18), "LogFile terminated");
+    EXPECT_EQ(body(readFile(own)), "second program\nLogFile terminated");
+    EXPECT_FALSE(std::filesystem::exists(path + ".1"));  // nothing of the first was moved
+}
+
+TEST_F(LogTest, TheLogLivesInTheUsersStateFolder) {
+    testing_support::ScopedEnvironment state("XDG_STATE_HOME", dir.file("state").c_str());
+    EXPECT_EQ(ko::defaultLogFile(), dir.file("state/verdimet/logfile.log"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("state/verdimet")));
+    ASSERT_TRUE(ko::logOpen(ko::defaultLogFile().c_str()));
+    EXPECT_EQ(ko::logFile(), dir.file("state/verdimet/logfile.log"));
+    EXPECT_FALSE(std::filesystem::exists("logfile.log"));  // nothing in the working folder
 }
 
 TEST_F(LogTest, ADeviceTakesTheLogToo) {
-    ASSERT_TRUE(ko::logOpen("/dev/null"));
-    ko::logMessage("dropped by the device\n");
-    EXPECT_TRUE(ko::logIsOpen());
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(ko::logOpen("/dev/null"));
+        ko::logMessage("dropped by the device\n");
+        EXPECT_TRUE(ko::logIsOpen());
+        EXPECT_EQ(ko::logFile(), "/dev/null");
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/null"));  // never moved aside as a previous log
 }
 
 // A program that ends without closing its log leaves the file at the length of its text.

@@ -1,7 +1,7 @@
 // The main function of a Qt Test program of ours: the offscreen platform unless another is
-// named, settings in a temporary $XDG_CONFIG_HOME and user data (the download archive) in a
-// temporary $XDG_DATA_HOME, never the user's, and the program's organisation and name as
-// QSettings("Ardel", "Verdimet") needs them.
+// named, settings in a temporary $XDG_CONFIG_HOME, user data (the download archive) in a
+// temporary $XDG_DATA_HOME and the log in a temporary $XDG_STATE_HOME, never the user's, and the
+// program's organisation and name as QSettings("Ardel", "Verdimet") needs them.
 #pragma once
 
 #include <QGuiApplication>
@@ -29,9 +29,10 @@ struct TestRegistration {
 
 template <class Application>
 int runTests(int argc, char** argv, void (*prepare)() = nullptr) {
-    QTemporaryDir config, data;
+    QTemporaryDir config, data, state;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());  // the download archive
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());    // the download archive
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());  // the log
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("VERDIMET_PLAIN_DIALOGS", "1");
     Application application(argc, argv);
