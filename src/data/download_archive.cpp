@@ -8,6 +8,7 @@
 #include "data/vmdata.h"
 #include "foundation/log.h"
 #include "foundation/safe_file.h"
+#include "foundation/user_folders.h"
 
 namespace verdimet {
 
@@ -44,27 +45,68 @@ bool isPrefixOf(const fs::path& file, const std::vector<uint8_t>& image, size_t 
     return true;
 }
 
-// The measurements in the first `length` bytes, when they end with a whole entry.
-std::optional<int> wholeMeasurements(const std::vector<uint8_t>& image, size_t length) {
+// What the earlier part of an image holds that the measurements after it are computed with:
+// the leaf-area references (tag 22, each with its time), against which every leaf-area reading
+// (tag 21) is taken, wherever in the image the reference stands.
+struct TEarlierPart {
+    int measurements = 0;
+    std::vector<uint8_t> references;  // time and reference entries, as the image holds them
+    int referenceCount = 0;
+};
+
+void appendBe16(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.push_back(uint8_t(value >> 8));
+    bytes.push_back(uint8_t(value));
+}
+
+// The first `length` bytes, when they end with a whole entry.
+std::optional<TEarlierPart> scanEarlierPart(const std::vector<uint8_t>& image, size_t length) {
     TVmData part(std::vector<uint8_t>(image.begin(), image.begin() + std::ptrdiff_t(length)));
-    int count = 0;
+    TEarlierPart earlier;
+    TPackedTime time = 0;
     TVmDataEvent sink;
-    sink.onTime = [&](const TPackedTime*) { ++count; };
+    sink.onTime = [&](const TPackedTime* stamp) {
+        ++earlier.measurements;
+        time = *stamp;
+    };
+    sink.onALAI = [&](uint8_t tag, int value) {
+        if (tag != ID_ALAI_22) return;
+        std::vector<uint8_t>& out = earlier.references;
+        out.push_back(ID_TIME);
+        appendBe16(out, time & 0xFFFF);
+        appendBe16(out, time >> 16);
+        out.push_back(ID_ALAI_22);
+        appendBe16(out, uint32_t(value) >> 16);
+        appendBe16(out, uint32_t(value) & 0xFFFF);
+        ++earlier.referenceCount;
+    };
     try {
         part.parse(sink);
     } catch (const TImageError&) {
         return std::nullopt;
     }
-    return count;
+    return earlier;
+}
+
+// Whether the bytes hold a leaf-area reading; false for bytes that cannot be decoded.
+bool holdsLeafAreaReadings(const uint8_t* bytes, size_t length) {
+    TVmData part(bytes, int(length));
+    bool found = false;
+    TVmDataEvent sink;
+    sink.onALAI = [&](uint8_t tag, int) { found = found || tag == ID_ALAI_21; };
+    try {
+        part.parse(sink);
+    } catch (const TImageError&) {
+        return false;
+    }
+    return found;
 }
 
 }  // namespace
 
 std::string defaultDownloadFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/verdimet/downloads";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/verdimet/downloads";
+    const std::string data = ko::userDataFolder();
+    return (data.empty() ? "./.local/share/verdimet" : data) + "/downloads";
 }
 
 TDownloadArchive::TDownloadArchive(std::string folder) : folder_(std::move(folder)) {}
@@ -119,13 +161,13 @@ TNewPart newMeasurements(const std::vector<uint8_t>& image, const TDownloadArchi
     }
     part.earlierFile = earlier->path;
     part.earlierBytes = earlier->length;
-    const auto measurements = wholeMeasurements(image, earlier->length);
-    if (!measurements) {
+    const auto scanned = scanEarlierPart(image, earlier->length);
+    if (!scanned) {
         part.outcome = TNewPart::notAtMeasurement;
         part.image = image;
         return part;
     }
-    part.earlierMeasurements = *measurements;
+    part.earlierMeasurements = scanned->measurements;
     if (earlier->length == image.size()) {
         part.outcome = TNewPart::nothingNew;
         return part;
@@ -136,7 +178,14 @@ TNewPart newMeasurements(const std::vector<uint8_t>& image, const TDownloadArchi
         return part;
     }
     part.outcome = TNewPart::newOnly;
-    part.image.assign(image.begin() + std::ptrdiff_t(earlier->length), image.end());
+    const uint8_t* newBytes = image.data() + earlier->length;
+    const size_t newLength = image.size() - earlier->length;
+    // Readings cut off from their references would be taken against none (1.0) and be saved so.
+    if (scanned->referenceCount > 0 && holdsLeafAreaReadings(newBytes, newLength)) {
+        part.image = scanned->references;
+        part.carriedReferences = scanned->referenceCount;
+    }
+    part.image.insert(part.image.end(), newBytes, newBytes + newLength);
     return part;
 }
 
@@ -148,9 +197,16 @@ std::string newPartText(const TNewPart& part) {
     switch (part.outcome) {
         case TNewPart::allNew:
             return "No earlier download is the start of this one: every measurement is new";
-        case TNewPart::newOnly:
-            return before + (one ? " was" : " were") + " downloaded before (" + file +
-                   "); only the new ones are taken";
+        case TNewPart::newOnly: {
+            std::string text = before + (one ? " was" : " were") + " downloaded before (" + file +
+                               "); only the new ones are taken";
+            if (part.carriedReferences == 1)
+                text += ", with the leaf-area reference they are computed against";
+            else if (part.carriedReferences > 1)
+                text += ", with the " + std::to_string(part.carriedReferences) +
+                        " leaf-area references they are computed against";
+            return text;
+        }
         case TNewPart::nothingNew:
             return "Nothing new: " + std::string(one ? "the " : "all ") + before +
                    (one ? " was" : " were") + " downloaded before (" + file + ")";

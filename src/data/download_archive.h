@@ -58,12 +58,17 @@ struct TNewPart {
     std::string earlierFile;      // the archived image it begins with
     size_t earlierBytes = 0;      // its length
     int earlierMeasurements = 0;  // the measurements it holds
-    std::vector<uint8_t> image;   // the new measurements (outcome newOnly) or the whole image
+    // Outcome newOnly: the earlier leaf-area references put before the new measurements, as
+    // the new leaf-area readings are computed against them.
+    int carriedReferences = 0;
+    std::vector<uint8_t> image;  // the new measurements (outcome newOnly) or the whole image
 };
 
 // Splits a download into what was downloaded before and what is new. The cut is made only where
 // the earlier image ends with a whole entry and the next entry starts a measurement (its time
-// stamp); otherwise the whole image is new.
+// stamp); otherwise the whole image is new. When the new part holds leaf-area readings, every
+// leaf-area reference of the earlier part goes with it, with its time, ahead of the new
+// measurements: the readings are computed against references wherever they stand.
 TNewPart newMeasurements(const std::vector<uint8_t>& image, const TDownloadArchive& archive,
                          const std::string& except = "");
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "data/image_builder.h"
+#include "data/records.h"
+#include "data/value_kinds.h"
 #include "support/test_support.h"
 
 using testing_support::Bytes;
@@ -126,6 +128,41 @@ TEST(DownloadArchiveTest, OnlyWhatFollowsTheLongestEarlierImageIsNew) {
         EXPECT_EQ(part.earlierMeasurements, c.earlierMeasurements);
         EXPECT_EQ(part.image, c.taken);
     }
+}
+
+// A leaf-area reference taken in the morning and downloaded then; readings in the afternoon are
+// computed against it in the download that takes only them as well.
+TEST(DownloadArchiveTest, NewLeafAreaReadingsKeepTheReferencesTheyAreComputedWith) {
+    TempDir dir;
+    const TDownloadArchive archive(dir.file("downloads"));
+    ImageBuilder morning;
+    morning.time(9, 0).alai(22, 5000).time(9, 5).fo(1200, 200);
+    ImageBuilder afternoon = morning;
+    afternoon.time(14, 0).alai(21, 3500).time(14, 5).alai(21, 4000);
+    ImageBuilder evening = morning;  // new measurements without a leaf-area reading
+    evening.time(18, 0).fo(1300, 200);
+
+    archive.keep(morning.bytes, "V", 14);
+    const TNewPart part = newMeasurements(afternoon.bytes, archive);
+    ASSERT_EQ(part.outcome, TNewPart::newOnly);
+    EXPECT_EQ(part.carriedReferences, 1);
+    ImageBuilder expected;
+    expected.time(9, 0).alai(22, 5000).time(14, 0).alai(21, 3500).time(14, 5).alai(21, 4000);
+    EXPECT_EQ(part.image, expected.bytes);
+
+    TVerdimetRecord14 record(part.image);
+    const TALAIValue reading(packTime(TTimeFields{2020, 6, 1, 14, 0, 0}), 3500,
+                             record.references());
+    EXPECT_DOUBLE_EQ(reading.alai(), 0.7);
+    EXPECT_NE(newPartText(part).find("with the leaf-area reference they are computed against"),
+              std::string::npos)
+        << newPartText(part);
+
+    const TNewPart plain = newMeasurements(evening.bytes, archive);
+    EXPECT_EQ(plain.carriedReferences, 0);
+    EXPECT_EQ(plain.image,
+              Bytes(evening.bytes.begin() + Bytes::difference_type(morning.bytes.size()),
+                    evening.bytes.end()));
 }
 
 TEST(DownloadArchiveTest, TheUserIsToldWhatWasDownloadedBefore) {
