@@ -24,7 +24,7 @@ cmake --build "$root" -j "$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 
 rm -rf "$root/seeds"
 "$root/fuzz/fuzz_seeds" "$root/seeds"
-# The targets write what the program writes beside it (error-data.bin): keep it in one folder.
+# What the targets write as the program would (protocols/unknown.pbin) stays in one folder.
 mkdir -p "$root/fuzz-work"
 
 failed=()
@@ -36,7 +36,9 @@ for target in "${targets[@]}"; do
   esac
   mkdir -p "$root/corpus/$target" "$root/findings/$target" "$root/seeds/$target"
   output="$root/findings/$target/last-run.txt"
-  if (cd "$root/fuzz-work" && "$root/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="$(pwd)/fuzz/$target.dict")
+  if (cd "$root/fuzz-work" && "$root/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$root/findings/$target/" \
         "$root/corpus/$target" "$root/seeds/$target" >"$output" 2>&1); then
     echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$output" || echo done), no finding"

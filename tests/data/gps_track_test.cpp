@@ -142,6 +142,9 @@ TEST(GpxTest, TrackAndRoutePointsOfBothVersions) {
                 point("trkpt", "48.5", "-16.2", "") + "</trkseg></trk><rte>" +
                 point("rtept", "-33.9", "151.2", "2020-06-01T10:00:20") +
                 point("rtept", "91", "0", "2020-06-01T10:00:30Z") +
+                point("rtept", "nan", "0", "2020-06-01T10:00:31Z") +
+                point("rtept", "0", "inf", "2020-06-01T10:00:32Z") +
+                point("rtept", "-INF", "NaN", "2020-06-01T10:00:33Z") +
                 point("rtept", "0", "0", "yesterday") + "</rte>"));
         EXPECT_EQ(track.kind, TGpsFileKind::gpx);
         ASSERT_EQ(track.points.size(), 4u);  // the waypoint is no track point
@@ -152,7 +155,8 @@ TEST(GpxTest, TrackAndRoutePointsOfBothVersions) {
         EXPECT_EQ(track.points[3].time, june1(10, 0, 20));  // no zone: UTC
         EXPECT_EQ(track.points[3].position.longitude, 151.2);
         EXPECT_EQ(track.skipped.noTime, 1u);
-        EXPECT_EQ(track.skipped.malformed, 2u);  // latitude 91, a time that is none
+        // latitude 91, three coordinates that are no finite numbers, a time that is none
+        EXPECT_EQ(track.skipped.malformed, 5u);
     }
     // Elements with a namespace prefix are the same elements.
     const TTrack prefixed = gpxTrack(
