@@ -39,6 +39,18 @@ class TTempFile {
     std::string path_;
 };
 
+// Brings what was written to the file or folder onto the disk; false, with errno, when the
+// disk does not confirm it.
+bool syncToDisk(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 // Writes the temporary file and makes it durable, with the permissions a new file gets.
 void writeDurably(const TTempFile& temp, const char* who, const std::string& target,
                   const TFileWriter& writer) {
@@ -49,15 +61,22 @@ void writeDurably(const TTempFile& temp, const char* who, const std::string& tar
             raiseError("%s -> Cannot write file '%s': %s", who, target.c_str(),
                        std::strerror(errno));
     }
-    const int syncFd = ::open(temp.path().c_str(), O_RDONLY);
-    if (syncFd >= 0) {
-        ::fsync(syncFd);
-        ::close(syncFd);
-    }
+    if (!syncToDisk(temp.path(), O_RDONLY))
+        raiseError("%s -> Cannot write file '%s' to the disk: %s", who, target.c_str(),
+                   std::strerror(errno));
     // mkstemp creates the file for its owner only.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(temp.path().c_str(), 0666 & ~mask);
+}
+
+// A new name is on the disk only once its folder is: until then a power cut can lose it.
+void syncFolderOf(const char* who, const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (!syncToDisk(folder, O_RDONLY | O_DIRECTORY))
+        raiseError("%s -> Cannot write the folder of '%s' to the disk: %s", who, path.c_str(),
+                   std::strerror(errno));
 }
 
 }  // namespace
@@ -69,6 +88,7 @@ void replaceFile(const std::string& path, const TFileWriter& writer) {
         raiseError("replaceFile -> Cannot replace file '%s': %s", path.c_str(),
                    std::strerror(errno));
     temp.release();
+    syncFolderOf("replaceFile", path);
 }
 
 std::string createNewFile(const std::string& folder, const std::string& stem,
@@ -79,7 +99,12 @@ std::string createNewFile(const std::string& folder, const std::string& stem,
     // link() refuses a name that exists, where rename() would replace it.
     for (int n = 1; n < 10000; ++n) {
         const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + suffix;
-        if (::link(temp.path().c_str(), path.c_str()) == 0) return path;  // temp goes away
+        if (::link(temp.path().c_str(), path.c_str()) == 0) {
+            // The name must be on the disk before the caller relies on it (an erase of the
+            // instrument's memory, say); a name that may not be stays, and the caller is told.
+            syncFolderOf("createNewFile", path);
+            return path;  // temp goes away
+        }
         if (errno != EEXIST)
             raiseError("createNewFile -> Cannot create file '%s': %s", path.c_str(),
                        std::strerror(errno));

@@ -16,7 +16,9 @@ namespace ko {
 using TFileWriter = std::function<void(TStream& stream)>;
 
 // Writes the file, replacing whatever had its name. An error of the writer, or one while the
-// file is stored, propagates and leaves the previous file as it was.
+// file is stored, propagates and leaves the previous file as it was. Returns once the file and
+// its name are on the disk (fsync of the file and of its folder); raises when the disk does not
+// confirm either.
 void replaceFile(const std::string& path, const TFileWriter& writer);
 
 // Writes a new file in the folder named stem + suffix, or stem + "-2" + suffix, "-3" ... when

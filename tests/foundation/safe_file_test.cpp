@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/csv.h"
 #include "foundation/mstream.h"
@@ -10,6 +15,26 @@
 
 using testing_support::errorText;
 using testing_support::readFile;
+
+// This program's fsync stands in front of the C library's, so that a test can have the disk fail
+// to confirm a file or a folder, and see which were synced.
+namespace {
+enum class FailSync { never, files, folders };
+FailSync failSync = FailSync::never;
+int foldersSynced = 0;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat info {};
+    const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    foldersSynced += folder;
+    if ((failSync == FailSync::files && !folder) || (failSync == FailSync::folders && folder)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -49,6 +74,61 @@ TEST(SafeFileTest, NewFilesNeverReplaceAnother) {
     EXPECT_EQ(filesIn(dir.path()), 3u);
     EXPECT_EQ(errorText([&] { ko::createNewFile(folder + "/none", "a", ".img", {}); }),
               "TFStream::open -> Cannot open file '" + folder + "/none/a.img'");
+}
+
+// A file is only as safe as the disk says: the erase of an instrument's memory relies on its
+// download being kept, so a file or a name the disk did not confirm is a failure.
+TEST(SafeFileTest, WhatTheDiskDoesNotConfirmIsAFailure) {
+    testing_support::TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::function<void()> replace = [] {
+        ko::replaceFile("kept.csv", [](ko::TStream& stream) { writeText(stream, "new"); });
+    };
+    const std::function<void()> create = [&] {
+        ko::createNewFile(folder, "image", ".img",
+                          [](ko::TStream& stream) { writeText(stream, "new"); });
+    };
+    struct Case {
+        const char* name;
+        FailSync fail;
+        bool creates;       // createNewFile, else replaceFile
+        std::string error;  // "<no error>" for none
+        std::string keptAfter;
+        bool imageAfter;  // the new file has its name
+    };
+    const std::string none = "<no error>";
+    const Case cases[] = {
+        {"replaced", FailSync::never, false, none, "new", false},
+        {"created", FailSync::never, true, none, "old", true},
+        {"replaced, file unconfirmed", FailSync::files, false,
+         "replaceFile -> Cannot write file 'kept.csv' to the disk: Input/output error", "old",
+         false},
+        {"created, file unconfirmed", FailSync::files, true,
+         "createNewFile -> Cannot write file '" + folder +
+             "/image.img' to the disk: Input/output error",
+         "old", false},
+        {"replaced, folder unconfirmed", FailSync::folders, false,
+         "replaceFile -> Cannot write the folder of 'kept.csv' to the disk: Input/output error",
+         "new", false},
+        {"created, folder unconfirmed", FailSync::folders, true,
+         "createNewFile -> Cannot write the folder of '" + folder +
+             "/image.img' to the disk: Input/output error",
+         "old", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "image.img");
+        ko::replaceFile("kept.csv", [](ko::TStream& stream) { writeText(stream, "old"); });
+        foldersSynced = 0;
+        failSync = c.fail;
+        const std::string error = errorText(c.creates ? create : replace);
+        failSync = FailSync::never;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(readFile("kept.csv"), c.keptAfter);
+        if (c.error == none) EXPECT_EQ(foldersSynced, 1);  // the new name went to the disk
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "image.img"), c.imageAfter);
+        EXPECT_EQ(filesIn(dir.path()), c.imageAfter ? 2u : 1u);  // no temporary file left
+    }
 }
 
 TEST(CsvWriterTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
