@@ -79,9 +79,12 @@ void TfmMain::exportData() {
 }
 
 // Yes saves through the save dialog; a cancelled dialog keeps the document open, so nothing
-// is lost by a slip of the hand. A save that fails raises and the document stays open too.
+// is lost by a slip of the hand. A save that fails raises and the document stays open too. No
+// question of the program's own comes here, so the dialog asks before it replaces a file.
 bool TfmMain::saveBeforeClosing(TDataForm* view) {
-    const QString path = FileDialogs::current().saveFile(this, dataFileRequest("Save"));
+    FileDialogRequest request = dataFileRequest("Save");
+    request.confirmOverwrite = true;
+    const QString path = FileDialogs::current().saveFile(this, request);
     if (path.isEmpty()) return false;
     view->saveToFile(path);
     return true;

@@ -26,8 +26,8 @@ class QtFileDialogs : public FileDialogs {
         dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                            : QFileDialog::AnyFile);
         dialog.setDefaultSuffix(request.defaultSuffix);
-        // The caller asks "... alredy exist." itself: one question, not two.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // Most callers ask "... alredy exist." themselves: one question, not two.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (plainDialogs()) dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return dialog.selectedFiles().first();

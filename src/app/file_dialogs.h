@@ -1,6 +1,6 @@
 // The file dialogs of the program, replaceable by tests. The dialogs are Qt's own, not the
-// desktop's, under the offscreen platform or with VERDIMET_PLAIN_DIALOGS=1, and they never ask
-// about overwriting: the program asks its own question once.
+// desktop's, under the offscreen platform or with VERDIMET_PLAIN_DIALOGS=1. They ask about
+// overwriting only when told to: where the program asks its own question, once is enough.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,9 @@ struct FileDialogRequest {
     QString folder;         // the initial folder ("" for the current one)
     QString filter;         // "Verdimet Data  (*.dat)"
     QString defaultSuffix;  // added when the name typed has none ("dat")
+    // The save dialog asks before a file is replaced: for a save that asks no question of its
+    // own (saving a document being closed).
+    bool confirmOverwrite = false;
 };
 
 class FileDialogs {

@@ -85,6 +85,8 @@ class MainWindowTest : public QObject {
         dialogs->answers = {path};
         window->action("meClose")->trigger();
         QCOMPARE(shownTexts(), QStringList{"Save data \"Untitled - 1\""});
+        // No question of the program's own follows: the dialog asks before replacing a file.
+        if (answer == QMessageBox::Yes) QVERIFY(dialogs->asked.back().confirmOverwrite);
         QCOMPARE(window->pageCount(), closed ? 0 : 1);
         QCOMPARE(QFile::exists(path), saved);
         QCOMPARE(window->action("meSave")->isEnabled(), !closed);
@@ -230,6 +232,7 @@ class MainWindowTest : public QObject {
         window->action("meSave")->trigger();
         QCOMPARE(shownTexts(),
                  QStringList{existing + " \nalredy exist.\nDo you want to replace them ?"});
+        QVERIFY(!dialogs->asked.back().confirmOverwrite);  // one question, not two
         QCOMPARE(gui_test::readAll(existing), QByteArray("keep me"));
         QCOMPARE(window->activeView()->pageCaption(), QString("Untitled - 1"));
         QVERIFY(window->activeView()->isModified());
