@@ -211,9 +211,10 @@ TColumnText TRecordWalk::columnText(const TAnyValue& value) const {
 
 bool TRecordWalk::setDescription(int column, const std::string& text) {
     TAnyValue* value = valueAt(column);
-    if (!value) return false;
+    // A record stored with fewer descriptions than values has no place for this one: shown but
+    // not saved, it would be lost without a word.
+    if (!value || column - 1 >= record_->descriptionCount()) return false;
     value->description = text;
-    if (column - 1 >= record_->descriptionCount()) return false;
     record_->setDescription(column - 1, text);
     return true;
 }

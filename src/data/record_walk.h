@@ -87,8 +87,8 @@ class TRecordWalk {
     // The position text for a time: the fix within a minute, or "".
     std::string gpsTextFor(TPackedTime time) const;
     TColumnText columnText(const TAnyValue& value) const;
-    // Stores an edited description in the value of the grid column and in the record; false
-    // when the record has no description at that position (the value keeps the text).
+    // Stores an edited description in the value of the grid column and in the record; false,
+    // with nothing changed, when the record has no description at that position.
     bool setDescription(int column, const std::string& text);
 
     const std::vector<std::unique_ptr<TAnyValue>>& values() const { return values_; }

@@ -4,6 +4,7 @@
 
 #include "data/calendar.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 
 namespace verdimet {
 
@@ -156,7 +157,11 @@ void TControlListParser::endItem() {
             items_.push_back(SSwitch{n[1], t[0], t[1], t[2], t[3]});
             break;
         case kValue:
-            items_.push_back(SValue{n[1], t[0], t[1], t[2], n[2], n[3]});
+            // A range that holds no number is no control: nothing could be offered or sent.
+            if (n[2] > n[3])
+                skipItem();
+            else
+                items_.push_back(SValue{n[1], t[0], t[1], t[2], n[2], n[3]});
             break;
         case kClock:  // n[1] is a word the instrument does not use
             items_.push_back(SClock{n[2], n[3], n[4], n[5], n[6], n[7]});
@@ -222,14 +227,7 @@ std::string startProtocolFrame(uint8_t id) {
 }
 
 std::string frameText(const std::string& frame) {
-    std::string text;
-    for (unsigned char c : frame) {
-        if (c >= 0x20 && c < 0x7F && c != '\\')
-            text += char(c);
-        else
-            text += ko::formatText("\\x%02X", c);
-    }
-    return text;
+    return ko::escapedText(frame);
 }
 
 }  // namespace verdimet

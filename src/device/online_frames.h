@@ -100,7 +100,8 @@ class TListParser {
     // The terminator came, or a bound was passed (then overflowed()).
     bool finished() const { return finished_; }
     bool overflowed() const { return overflowed_; }
-    // Items whose type the program does not know (skipped), and texts cut at kMaxItemText.
+    // Items skipped (a type the program does not know, a value whose minimum lies above its
+    // maximum), and texts cut at kMaxItemText.
     int skippedItems() const { return skipped_; }
     int cutTexts() const { return cutTexts_; }
 

@@ -114,7 +114,7 @@ bool RecordModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const QString text = value.toString();
     if (!isLatin1(text)) return false;
-    walk_.setDescription(index.column() + 1, text.toLatin1().toStdString());
+    if (!walk_.setDescription(index.column() + 1, text.toLatin1().toStdString())) return false;
     // The description is stored with the record: closing it should offer to save.
     walk_.record().setModified(true);
     emit dataChanged(index, index);

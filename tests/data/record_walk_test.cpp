@@ -415,9 +415,10 @@ TEST_F(RecordWalkTest, EditedDescriptionsReachTheRecord) {
     EXPECT_TRUE(walk->setDescription(1, "first leaf"));
     EXPECT_EQ(record->description(0), "first leaf");
     EXPECT_EQ(walk->values()[0]->description, "first leaf");
-    // The second value has no measurement of its own in the record: only the value keeps it.
+    // The second value has no description of its own in the record: the text is refused, not
+    // shown as if it would be saved.
     EXPECT_FALSE(walk->setDescription(2, "second"));
-    EXPECT_EQ(walk->values()[1]->description, "second");
+    EXPECT_EQ(walk->values()[1]->description, "");
     EXPECT_FALSE(walk->setDescription(0, "title column"));
     EXPECT_EQ(walk->valueAt(3), nullptr);
 }

@@ -162,14 +162,25 @@ TEST(ControlList, EndsAtItsZeroTypeByteAndTakesNothingAfterIt) {
     EXPECT_EQ(parser.items().size(), kExampleItems.size());
 }
 
-TEST(ControlList, AnUnknownTypeIsSkippedAfterItsIgnoredByte) {
+// An unknown type is skipped after its ignored byte; a value whose minimum lies above its
+// maximum has no setting a control could offer, and is skipped whole.
+TEST(ControlList, AnUnknownTypeOrAValueWithoutARangeIsSkipped) {
     ListBytes list;
-    list.byte(9).byte(1).switchItem(0, "SN", "Sound", "On", "Off").byte(200).byte(2).end();
+    list.byte(9)
+        .byte(1)
+        .switchItem(0, "SN", "Sound", "On", "Off")
+        .valueItem(50, "BR", "Brightness", "%", 100, 0)
+        .valueItem(7, "ON", "Only one", "", 7, 7)
+        .byte(200)
+        .byte(2)
+        .end();
     TControlListParser parser;
     parser.feed(list.data(), list.size());
     EXPECT_TRUE(parser.finished());
-    EXPECT_EQ(describe(parser.items()), std::vector<std::string>{"switch SN Sound 0 [Off|On]"});
-    EXPECT_EQ(parser.skippedItems(), 2);
+    ASSERT_EQ(parser.items().size(), 2u);
+    EXPECT_EQ(describe(parser.items())[0], "switch SN Sound 0 [Off|On]");
+    EXPECT_EQ(std::get<SValue>(parser.items()[1]).code, "ON");
+    EXPECT_EQ(parser.skippedItems(), 3);
 }
 
 TEST(ControlList, CodesAndNumbersAreTakenAsBytesAndUnsignedBigEndianWords) {

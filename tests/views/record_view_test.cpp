@@ -14,6 +14,7 @@
 
 #include "app/document_manager.h"
 #include "data/general_settings.h"
+#include "data/image_builder.h"
 #include "data/records.h"
 #include "foundation/factory.h"
 #include "foundation/storable.h"
@@ -192,6 +193,19 @@ class RecordViewTest : public QObject {
         // Text Latin-1 cannot hold is refused, not stored as "?".
         QVERIFY(!model.setData(third, QString("CO") + QChar(0x2082), Qt::EditRole));
         QCOMPARE(stored.description(2), std::string("leaf 3, sunny \xB0"));
+    }
+
+    // Two readings under one time stamp are one measurement of the record, with one
+    // description: the second reading's is refused rather than shown and never saved.
+    void aDescriptionTheRecordHasNoPlaceForIsRefused() {
+        testing_support::ImageBuilder image;
+        image.time(10, 0).par(1).par(2);
+        ko::TRef<TVmData> record = createRecordForFormat(14, image.bytes, nullptr);
+        auto opened = gui_test::openRecordView(*data, record.get());
+        RecordModel& model = *opened->model();
+        const QModelIndex second = model.index(model.rowOf(RecordModel::lineDescription), 1);
+        QVERIFY(!model.setData(second, QString("lost"), Qt::EditRole));
+        QCOMPARE(second.data().toString(), QString());
     }
 
     // In place: the grid's editor refuses a character Latin-1 cannot hold as it is typed.
