@@ -11,6 +11,7 @@
 #include "bench_fixture.h"
 #include "data/general_settings.h"
 #include "data/records.h"
+#include "views/graph_frame.h"
 #include "views/graph_page.h"
 #include "views/record_model.h"
 #include "views/record_view.h"
@@ -87,6 +88,34 @@ void BM_ShowGraphPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShowGraphPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Single" on: every transient of the image on one chart, built and painted when shown.
+void BM_ShowSingleGraphPage(benchmark::State& state) {
+    registerClasses();
+    openLog(TLogTarget::none);
+    settingsInForce().singleGraph = true;
+    int64_t series = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = openInView(benchImage());
+        if (view->graphPages().empty()) {
+            state.SkipWithError("the image holds no transient");
+            break;
+        }
+        auto* page = view->graphPages().front();
+        QTabWidget* pages = view->pages();
+        state.ResumeTiming();
+        pages->setCurrentWidget(page);
+        benchmark::DoNotOptimize(pages->currentWidget()->grab());
+        state.PauseTiming();
+        series = page->frame() ? page->frame()->seriesCount() : 0;
+        view.reset();
+        state.ResumeTiming();
+    }
+    settingsInForce().singleGraph = false;
+    state.counters["series"] = double(series);
+}
+BENCHMARK(BM_ShowSingleGraphPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace verdimet::bench

@@ -111,7 +111,15 @@ void TFrameGraf::attachAxis(QAbstractAxis* axis, Qt::Alignment alignment) {
         entry.series->attachAxis(axis);
 }
 
-void TFrameGraf::addSeries(QLineSeries* series, const QString& caption) {
+void TFrameGraf::addSeries(const std::vector<NewSeries>& batch) {
+    for (const NewSeries& added : batch)
+        addEntry(added.series, added.caption);
+    fitLegend();
+    fitAxes();
+    describe();
+}
+
+void TFrameGraf::addEntry(QLineSeries* series, const QString& caption) {
     chart_->addSeries(series);
     series->attachAxis(bottom_);
     series->attachAxis(left_);
@@ -135,9 +143,6 @@ void TFrameGraf::addSeries(QLineSeries* series, const QString& caption) {
     legend_->insertWidget(legend_->count() - 1, row);
     entries_.push_back({series, box});
     box->setToolTip(caption);
-    fitLegend();
-    fitAxes();
-    describe();
 }
 
 void TFrameGraf::fitAxes() {

@@ -23,8 +23,15 @@ class TFrameGraf : public QFrame {
     explicit TFrameGraf(QWidget* parent = nullptr);
     ~TFrameGraf() override;
 
-    // Puts a filled series on the chart with a legend entry (ticked) captioned `caption`.
-    void addSeries(QLineSeries* series, const QString& caption);
+    struct NewSeries {
+        QLineSeries* series;  // filled
+        QString caption;
+    };
+    // Puts filled series on the chart, each with a legend entry (ticked) of its caption; the
+    // legend and the axes are fitted once for the batch, not once a series (a page of thousands
+    // of transients).
+    void addSeries(const std::vector<NewSeries>& batch);
+    void addSeries(QLineSeries* series, const QString& caption) { addSeries({{series, caption}}); }
     void setLogarithmic(bool logarithmic);
     void setAxisTitle(const QString& title);
     // A legend entry's caption (a description was edited).
@@ -53,6 +60,7 @@ class TFrameGraf : public QFrame {
         QCheckBox* box;
     };
     void attachAxis(QAbstractAxis* axis, Qt::Alignment alignment);
+    void addEntry(QLineSeries* series, const QString& caption);
     // Both axes span every point of every series.
     void fitAxes();
     void switchAll();

@@ -27,6 +27,8 @@ void GraphPage::build() {
     frame_ = new TFrameGraf;
     connect(frame_, &TFrameGraf::doubleClicked, this, &GraphPage::backToData);
     std::string unit;
+    std::vector<TFrameGraf::NewSeries> batch;
+    batch.reserve(curves_.size());
     for (Curve& curve : curves_) {
         // The value's transient, handed to the chart in one batch.
         unit.clear();
@@ -37,8 +39,9 @@ void GraphPage::build() {
         line->setMarkerSize(4);
         line->replace(curve.series->points());
         curve.series->releasePoints();
-        frame_->addSeries(line, QString::fromLatin1(curve.series->legend()));
+        batch.push_back({line, QString::fromLatin1(curve.series->legend())});
     }
+    frame_->addSeries(batch);
     frame_->setLogarithmic(logarithmic_);
     frame_->setAxisTitle(QString::fromLatin1(unit));
     layout()->addWidget(frame_);
