@@ -21,12 +21,14 @@
 #include "data/general_settings.h"
 #include "data/legacy.h"
 #include "data/record_walk.h"
+#include "foundation/log.h"
+#include "foundation/stored_data_error.h"
 
 namespace verdimet {
 
 // What a user is told when a data file cannot be read or holds no record.
 inline constexpr const char* kInvalidDataFile = "File not contain valid data";
-// Where the bytes of an image that cannot be decoded are kept: the current folder.
+// Where the bytes of an image that cannot be decoded are kept: beside the log.
 inline constexpr const char* kErrorDataFile = "error-data.bin";
 
 struct TDocument {
@@ -47,7 +49,7 @@ class TDocumentOpener {
     // Walks use the settings; errorDataPath names the file an undecodable image is kept in
     // ("" keeps nothing).
     explicit TDocumentOpener(const TGeneralSettings& settings = settingsInForce(),
-                             std::string errorDataPath = kErrorDataFile);
+                             std::string errorDataPath = ko::fileBesideLog(kErrorDataFile));
 
     // A data file, named after its full path. Raises "File not contain valid data: 'PATH'
     // (why)" for a file that cannot be read or holds anything but a record with a view.
@@ -72,8 +74,12 @@ class TDocumentOpener {
 };
 
 // Reads the one record a data file holds. Raises "File not contain valid data: 'PATH' (why)"
-// for a file that cannot be read or holds anything else.
+// for a file that cannot be read or holds anything else; the reason is in a user's words, with
+// bytes of the file escaped and cut short, and the log keeps the technical line.
 ko::TRef<TVmData> loadDataFile(const std::string& path);
+// What is wrong with a data file, as a user reads it ("the record says 12500 bytes of
+// measurements, the file holds 5978 bytes").
+std::string storedDataReason(const ko::TStoredDataError& error);
 
 // Writes the stored form of an image that cannot be decoded (its length, then its bytes) to
 // the file. Raises when the file cannot be written.

@@ -1,6 +1,7 @@
 #include "data/ntable.h"
 
 #include "foundation/log.h"
+#include "foundation/stored_data_error.h"
 
 namespace verdimet {
 
@@ -23,7 +24,9 @@ void TNTable::load(ko::TStream& stream) {
     clear();
     for (;;) {
         // A table cut short has no closing zero byte: an error, not an endless run of entries.
-        if (stream.eof()) ko::raiseError("TNTable::load -> table ends without its terminator");
+        if (stream.eof())
+            ko::raiseStoredDataError({"TNTable::load -> table ends without its terminator",
+                                      ko::TStoredFault::endsEarly, "TNTable::load"});
         DATA entry;
         entry.ID = stream.readByte();
         if (entry.ID == 0) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/log.h"
+#include "foundation/stored_data_error.h"
 
 namespace verdimet {
 
@@ -56,7 +57,9 @@ void TVmData::load(ko::TStream& stream) {
     int32_t length = stream.readLength("TVmData::load");
     std::vector<uint8_t> image(static_cast<size_t>(length));
     if (stream.read(image.data(), length) != length)
-        ko::raiseError("TVmData::load -> image of %d bytes ends early", length);
+        ko::raiseStoredDataError(
+            {ko::formatText("TVmData::load -> image of %d bytes ends early", length),
+             ko::TStoredFault::endsEarly, "TVmData::load"});
     data_ = std::move(image);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/factory.h"
 #include "foundation/log.h"
 #include "foundation/safe_file.h"
+#include "foundation/stored_data_error.h"
 
 namespace ko {
 
@@ -26,9 +27,20 @@ TBase* loadObject(TStream& stream) {
     // bytes are not worth reading on or quoting.
     constexpr size_t kMaxClassName = 255;
     std::string name;
-    if (!stream.readString(name, kMaxClassName) || name.empty())
-        raiseError("loadObject -> no class name at the start of the stream");
-    TRef<TBase> object = TRef<TBase>::adopt(createObject(name.c_str()));
+    if (!stream.readString(name, kMaxClassName) || name.empty()) {
+        TStoredDataError error("loadObject -> no class name at the start of the stream",
+                               TStoredFault::noObject, "loadObject");
+        error.bytes = name;
+        raiseStoredDataError(error);
+    }
+    TRef<TBase> object;
+    try {
+        object = TRef<TBase>::adopt(createObject(name.c_str()));
+    } catch (const Exception& e) {
+        TStoredDataError error(e.what(), TStoredFault::unknownClass, "loadObject");
+        error.bytes = name;
+        throw error;  // logged where it was raised
+    }
     if (auto* storable = dynamic_cast<TStorable*>(object.get())) storable->load(stream);
     return object.detach();
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "foundation/stored_data_error.h"
+
 namespace ko {
 
 int TStream::remaining() {
@@ -107,18 +109,28 @@ std::string TStream::readStoredString(const char* who) {
     std::string value;
     char c;
     for (;;) {
-        if (read(&c, 1) != 1) raiseError("%s -> stored text ends without its zero byte", who);
+        if (read(&c, 1) != 1)
+            raiseStoredDataError({formatText("%s -> stored text ends without its zero byte", who),
+                                  TStoredFault::endsEarly, who});
         if (c == '\0') return value;
         value.push_back(c);
     }
 }
 
 int32_t TStream::readLength(const char* who, int itemSize) {
-    if (remaining() < 4) raiseError("%s -> stored length missing", who);
+    if (remaining() < 4)
+        raiseStoredDataError(
+            {formatText("%s -> stored length missing", who), TStoredFault::lengthMissing, who});
     int32_t length = readInt();
     int left = remaining();
-    if (length < 0 || (itemSize > 0 && int64_t(length) * itemSize > left))
-        raiseError("%s -> stored length %d exceeds the %d bytes left", who, length, left);
+    if (length < 0 || (itemSize > 0 && int64_t(length) * itemSize > left)) {
+        TStoredDataError error(
+            formatText("%s -> stored length %d exceeds the %d bytes left", who, length, left),
+            TStoredFault::lengthBeyondEnd, who);
+        error.stored = length;
+        error.left = left;
+        raiseStoredDataError(error);
+    }
     return length;
 }
 

@@ -87,4 +87,20 @@ bool hasToken(const std::string& text, const std::string& word, const std::strin
     }
 }
 
+std::string escapedText(const std::string& bytes, size_t maxBytes) {
+    const size_t shown = std::min(bytes.size(), maxBytes);
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text += char(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            text += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+        }
+    }
+    if (shown < bytes.size()) text += "...";
+    return text;
+}
+
 }  // namespace ko

@@ -24,6 +24,11 @@ bool containsChar(const std::string& text, char c);
 // converts them.
 std::string windowsLatin1ToUtf8(const std::string& text);
 
+// Bytes as printable ASCII: a byte outside 0x20-0x7E, and the backslash, as "\xHH". With a
+// limit, only the first maxBytes bytes are shown, followed by "..." when there are more: for
+// quoting bytes of a file to a user.
+std::string escapedText(const std::string& bytes, size_t maxBytes = std::string::npos);
+
 // The token at position (counting from 1) of a text cut at every separator; empty runs are no
 // tokens. Position 0 is the run starting at the first character ("" when that is a separator).
 std::string getToken(const std::string& text, int position, const std::string& separators);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "cli/cli_runner.h"
@@ -22,6 +23,7 @@
 using testing_support::Bytes;
 using testing_support::CliRun;
 using testing_support::ImageBuilder;
+using testing_support::kCliLog;
 using testing_support::readFile;
 using testing_support::runCli;
 using testing_support::seriesProgram;
@@ -118,6 +120,27 @@ class CliTest : public ::testing::Test {
     TempDir dir;
 };
 
+// The log and what a bug report needs live in the user's state folder: a command writes
+// nothing into the folder it is run in but what it is asked to, and the previous run's log is
+// kept.
+TEST_F(CliTest, TheLogGoesToTheStateFolderNotTheWorkingFolder) {
+    writeDataFile("data.dat");
+    ASSERT_EQ(cli({"decode", "data.dat"}).status, 0);
+    ASSERT_EQ(cli({"convert", "data.dat", "-o", "copy.dat"}).status, 0);
+    std::set<std::string> here;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        here.insert(entry.path().filename().string());
+    EXPECT_EQ(here, (std::set<std::string>{"cli-stderr.txt", "cli-stdout.txt", "conf", "copy.dat",
+                                           "data.dat", "xdg-state"}));
+    EXPECT_NE(readFile(kCliLog).find("LogFile terminated"), std::string::npos);
+    // The decode's log, kept when the conversion started.
+    EXPECT_NE(readFile(std::string(kCliLog) + ".1").find("TVmData::parse()"), std::string::npos);
+
+    const CliRun named = cli({"--log", "mine.log", "decode", "data.dat"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(readFile("mine.log").find("LogFile terminated"), std::string::npos);
+}
+
 TEST_F(CliTest, DecodeJsonHoldsEveryValue) {
     writeDataFile("data.dat");
     const CliRun run = cli({"decode", "data.dat", "--json", "--samples"});
@@ -213,17 +236,17 @@ TEST_F(CliTest, FailuresAreOneLineAndUsageErrorsStatusTwo) {
     const Case cases[] = {
         {{"decode", "missing.dat"},
          1,
-         "verdimet-cli: File not contain valid data: 'missing.dat' (TFStream::open -> Cannot open "
-         "file 'missing.dat')\n"},
+         "verdimet-cli: File not contain valid data: 'missing.dat' (the file cannot be opened: No "
+         "such file or directory)\n"},
         {{"decode", "garbage.dat"}, 1, "verdimet-cli: File not contain valid data: 'garbage.dat'"},
         {{"decode", "--image", "early-data.img"},
          1,
          "verdimet-cli: TVerdimetForm10::onData  -> unexpected id ID_DATA\n"},
-        // Bytes of the file that would break the line are shown as '?'.
+        // Bytes of the file that would break the line are shown escaped.
         {{"decode", "broken.dat"},
          1,
-         "verdimet-cli: File not contain valid data: 'broken.dat' (createObject -> Can create "
-         "object ab?cd)\n"},
+         "verdimet-cli: File not contain valid data: 'broken.dat' (it is no Verdimet data file: "
+         "it begins with \"ab\\x0Acd\")\n"},
         {{"--config", "nowhere", "decode", "garbage.dat"}, 1, "verdimet-cli: findConfigFolder"},
         // Output that cannot be written is a failure, not a success.
         {{"decode", "--image", "memory.img", "--json"},

@@ -23,6 +23,7 @@
 using testing_support::CliRun;
 using testing_support::DataFileBuilder;
 using testing_support::ImageBuilder;
+using testing_support::kCliErrorData;
 using testing_support::readFile;
 using testing_support::runCli;
 using testing_support::seriesProgram;
@@ -208,30 +209,39 @@ struct BrokenFile {
 const std::vector<BrokenFile>& brokenFiles() {
     static const std::vector<BrokenFile> files = {
         {"empty", [] { return std::string(); },
-         "File not contain valid data: 'empty.dat' (loadObject -> no class name at the start of "
-         "the stream)"},
+         "File not contain valid data: 'empty.dat' (the file is empty)"},
         {"name-without-end", [] { return std::string("TVerdimetRecord14"); },
-         "File not contain valid data: 'name-without-end.dat' (TVmData::load -> stored length "
-         "missing)"},
+         "File not contain valid data: 'name-without-end.dat' (the file ends before the "
+         "measurements)"},
         {"name-too-long", [] { return DataFileBuilder(std::string(300, 'T')).int32(0).bytes; },
-         "File not contain valid data: 'name-too-long.dat' (loadObject -> no class name at the "
-         "start of the stream)"},
+         "File not contain valid data: 'name-too-long.dat' (it is no Verdimet data file: it begins "
+         "with \"TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT...\")"},
+        {"binary",
+         [] {
+             std::string bytes = "\x89PNG\r\n\x1A\n";
+             for (int i = 0; i < 120; ++i)
+                 bytes += char(i * 37 % 251 + 1);
+             return bytes + std::string(1, '\0') + "\x01\x02";
+         },
+         "File not contain valid data: 'binary.dat' (it is no Verdimet data file: it begins with "
+         "\"\\x89PNG\\x0D\\x0A\\x1A\\x0A\\x01&Kp\\x95\\xBA\\xDF\\x09.Sx\\x9D\\xC2\\xE7\\x116["
+         "\\x80\\xA5\\xCA\\xEF\\x19>c\\x88\\xAD\\xD2\\xF7!Fk\\x90...\")"},
         {"unknown-name",
          [] {
              return DataFileBuilder("TVerdimetRecord15").image({1, 2, 3}).bytes;
          },
-         "File not contain valid data: 'unknown-name.dat' (createObject -> Can create object "
-         "TVerdimetRecord15)"},
+         "File not contain valid data: 'unknown-name.dat' (it holds a \"TVerdimetRecord15\", which "
+         "this program cannot read)"},
         {"image-length-negative",
          [] { return DataFileBuilder("TVerdimetRecord10").int32(-1).bytes; },
-         "File not contain valid data: 'image-length-negative.dat' (TVmData::load -> stored length "
-         "-1 exceeds the 0 bytes left)"},
+         "File not contain valid data: 'image-length-negative.dat' (the file is damaged: it gives "
+         "the measurements a negative size (-1))"},
         {"image-beyond-the-end",
          [] {
              return DataFileBuilder("TVerdimetRecord10").int32(1000).raw({1, 0, 0, 0, 0}).bytes;
          },
-         "File not contain valid data: 'image-beyond-the-end.dat' (TVmData::load -> stored length "
-         "1000 exceeds the 5 bytes left)"},
+         "File not contain valid data: 'image-beyond-the-end.dat' (the record says 1000 bytes of "
+         "measurements, the file holds 5 bytes)"},
         {"description-count-negative",
          [] {
              return DataFileBuilder("TVerdimetRecord11")
@@ -239,8 +249,8 @@ const std::vector<BrokenFile>& brokenFiles() {
                  .int32(-5)
                  .bytes;
          },
-         "File not contain valid data: 'description-count-negative.dat' (TVerdimetRecord10a::load "
-         "-> stored length -5 exceeds the 0 bytes left)"},
+         "File not contain valid data: 'description-count-negative.dat' (the file is damaged: it "
+         "gives the descriptions and notes a negative size (-5))"},
         {"description-count-beyond-the-end",
          [] {
              return DataFileBuilder("TVerdimetRecord11")
@@ -249,8 +259,8 @@ const std::vector<BrokenFile>& brokenFiles() {
                  .string("leaf")
                  .bytes;
          },
-         "File not contain valid data: 'description-count-beyond-the-end.dat' "
-         "(TVerdimetRecord10a::load -> stored length 1000 exceeds the 5 bytes left)"},
+         "File not contain valid data: 'description-count-beyond-the-end.dat' (the record says "
+         "1000 descriptions, the file holds 5 bytes)"},
         // Cut exactly between two sections: each one a record needs is there in full.
         {"descriptions-missing",
          [] {
@@ -258,8 +268,8 @@ const std::vector<BrokenFile>& brokenFiles() {
                  .image(ImageBuilder().time(at(9, 10)).par(850).bytes)
                  .bytes;
          },
-         "File not contain valid data: 'descriptions-missing.dat' (TVerdimetRecord10a::load -> "
-         "stored length missing)"},
+         "File not contain valid data: 'descriptions-missing.dat' (the file ends before the "
+         "descriptions and notes)"},
         {"notes-cut",
          [] {
              std::string file = DataFileBuilder("TVerdimetRecord11")
@@ -268,40 +278,39 @@ const std::vector<BrokenFile>& brokenFiles() {
                                     .bytes;
              return file.substr(0, file.size() - 1);
          },
-         "File not contain valid data: 'notes-cut.dat' (TVerdimetRecord10a::load -> stored text "
-         "ends without its zero byte)"},
+         "File not contain valid data: 'notes-cut.dat' (the file ends in the middle of the "
+         "descriptions and notes)"},
         {"gps-missing", [] { return upToTheTable().nTable({kMaize}).bytes; },
-         "File not contain valid data: 'gps-missing.dat' (TGPSData::load -> stored length "
-         "missing)"},
+         "File not contain valid data: 'gps-missing.dat' (the file ends before the GPS positions)"},
         {"table-without-end",
          [] {
              std::string file = upToTheTable().nTable({kMaize}).bytes;
              return file.substr(0, file.size() - 1);
          },
-         "File not contain valid data: 'table-without-end.dat' (TNTable::load -> table ends "
-         "without its terminator)"},
+         "File not contain valid data: 'table-without-end.dat' (the file ends in the middle of the "
+         "N-table)"},
         {"table-entry-cut",
          [] {
              std::string file = upToTheTable().nTable({kMaize}).bytes;
              return file.substr(0, file.size() - 7);
          },
-         "File not contain valid data: 'table-entry-cut.dat' (TNTable::load -> table ends without "
-         "its terminator)"},
+         "File not contain valid data: 'table-entry-cut.dat' (the file ends in the middle of the "
+         "N-table)"},
         {"gps-count-beyond-the-end",
          [] {
              std::string file = upToTheTable().nTable({}).gps({kFixAt9}).bytes;
              file[file.size() - 34] = 3;  // the count: three fixes, where one is
              return file;
          },
-         "File not contain valid data: 'gps-count-beyond-the-end.dat' (TGPSData::load -> stored "
-         "length 3 exceeds the 30 bytes left)"},
+         "File not contain valid data: 'gps-count-beyond-the-end.dat' (the record says 3 GPS "
+         "positions, the file holds 30 bytes)"},
         {"gps-fix-cut",
          [] {
              std::string file = upToTheTable().nTable({}).gps({kFixAt9}).bytes;
              return file.substr(0, file.size() - 5);
          },
-         "File not contain valid data: 'gps-fix-cut.dat' (TGPSData::load -> stored length 1 "
-         "exceeds the 25 bytes left)"},
+         "File not contain valid data: 'gps-fix-cut.dat' (the record says 1 GPS position, the file "
+         "holds 25 bytes)"},
         {"image-invalid-tag",
          [] {
              return DataFileBuilder("TVerdimetRecord13")
@@ -340,10 +349,11 @@ TEST_F(GoldenFileTest, EveryWayAFileCanBeBrokenIsOneClearLine) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, std::string("verdimet-cli: ") + file.error + "\n");
         EXPECT_EQ(run.out, "");
-        // An image that cannot be decoded is kept whole beside the program.
-        EXPECT_EQ(std::filesystem::exists("error-data.bin"),
+        // An image that cannot be decoded is kept whole beside the log, not where the user is.
+        EXPECT_EQ(std::filesystem::exists(kCliErrorData),
                   std::string(file.error).rfind("TVmData::parseData()", 0) == 0);
-        std::filesystem::remove("error-data.bin");
+        EXPECT_FALSE(std::filesystem::exists("error-data.bin"));
+        std::filesystem::remove(kCliErrorData);
     }
 }
 

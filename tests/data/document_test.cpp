@@ -96,8 +96,8 @@ TEST_F(DocumentTest, DataFilesOpenUnderTheirPathAndOnlyRecordsWithAViewOpen) {
     EXPECT_EQ(errorText([&] { opener.openRecord(ko::TRef<TVmData>::adopt(new TVmData)); }),
               "File not contain valid data: a TVmData has no view");
     EXPECT_EQ(errorText([&] { opener.openDataFile("missing.dat"); }),
-              "File not contain valid data: 'missing.dat' (TFStream::open -> Cannot open file "
-              "'missing.dat')");
+              "File not contain valid data: 'missing.dat' (the file cannot be opened: No such file "
+              "or directory)");
 }
 
 // A view installs its hooks on the walk before it runs, so it sees every value as it comes;
@@ -166,7 +166,7 @@ TEST_F(DocumentTest, AnUndecodableImageIsKeptWhereTheOpenerSaysBeforeTheErrorGoe
 }
 
 TEST_F(DocumentTest, ARecordMergedIntoAnOpenDocumentIsKeptWhenItCannotBeDecoded) {
-    TDocumentOpener opener(settings);
+    TDocumentOpener opener(settings, kErrorDataFile);
     writeFile("good.img", text(decodable()));
     TDocument document = opener.openImageFile("good.img");
     TVerdimetRecord14 merged(undecodable());
