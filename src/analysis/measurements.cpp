@@ -1,0 +1,25 @@
+#include "analysis/measurements.h"
+
+namespace verdimet {
+
+std::string unitOfName(const std::string& name) {
+    if (name.empty() || name.back() != ']') return "";
+    const size_t open = name.rfind('[');
+    return open == std::string::npos ? "" : name.substr(open + 1, name.size() - open - 2);
+}
+
+void TMeasurementSet::setValue(TMeasurement& measurement, const std::string& name, double value) {
+    auto [at, added] = index_.try_emplace(name, parameters_.size());
+    if (added) parameters_.push_back({name, unitOfName(name)});
+    if (measurement.values.size() <= at->second)
+        measurement.values.resize(at->second + 1, kNoValue);
+    measurement.values[at->second] = value;
+}
+
+std::optional<size_t> TMeasurementSet::find(const std::string& name) const {
+    const auto at = index_.find(name);
+    if (at == index_.end()) return std::nullopt;
+    return at->second;
+}
+
+}  // namespace verdimet
