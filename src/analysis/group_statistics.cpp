@@ -1,7 +1,5 @@
 #include "analysis/group_statistics.h"
 
-#include "foundation/log.h"
-
 namespace verdimet {
 
 TParameterStatistics compareGroups(const std::string& parameter,
@@ -43,17 +41,7 @@ std::vector<TParameterStatistics> groupStatistics(const TMeasurementSet& set,
                                                   const TGrouping& grouping,
                                                   std::span<const size_t> parameters,
                                                   const std::optional<std::string>& control) {
-    std::optional<size_t> controlIndex;
-    if (control) {
-        controlIndex = grouping.find(*control);
-        if (!controlIndex) {
-            std::string names;
-            for (const std::string& group : grouping.groups)
-                names += (names.empty() ? "" : ", ") + group;
-            ko::raiseError("no group '%s' to compare with; the groups are: %s", control->c_str(),
-                           names.empty() ? "none" : names.c_str());
-        }
-    }
+    const std::optional<size_t> controlIndex = controlGroup(grouping, control);
     const auto& measurements = set.measurements();
     // Which measurements each sample takes, found once for all the parameters.
     std::vector<std::vector<size_t>> members(grouping.groups.size() + 1);

@@ -48,6 +48,17 @@ std::optional<size_t> TGrouping::find(const std::string& group) const {
     return size_t(at - groups.begin());
 }
 
+std::optional<size_t> controlGroup(const TGrouping& grouping,
+                                   const std::optional<std::string>& control) {
+    if (!control) return std::nullopt;
+    if (const auto found = grouping.find(*control)) return found;
+    std::string names;
+    for (const std::string& group : grouping.groups)
+        names += (names.empty() ? "" : ", ") + group;
+    ko::raiseError("no group '%s' to compare with; the groups are: %s", control->c_str(),
+                   names.empty() ? "none" : names.c_str());
+}
+
 TGrouping assignGroups(std::span<const TMeasurement> measurements, const TGroupingRules& rules) {
     TGrouping grouping;
     if (rules.sheet) grouping.factorNames = rules.sheet->factorNames();

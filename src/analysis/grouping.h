@@ -69,4 +69,9 @@ struct TGrouping {
 
 TGrouping assignGroups(std::span<const TMeasurement> measurements, const TGroupingRules& rules);
 
+// The index of the control group, none without one. Raises "no group 'NAME' to compare with;
+// the groups are: ..." for a name that is not a group.
+std::optional<size_t> controlGroup(const TGrouping& grouping,
+                                   const std::optional<std::string>& control);
+
 }  // namespace verdimet

@@ -31,12 +31,6 @@ std::string figureText(std::string text) {
     return text;
 }
 
-std::string isoTime(TPackedTime stamp) {
-    const TTimeFields t = unpackTime(stamp);
-    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                          t.second);
-}
-
 std::string degreesText(double degrees) {
     return ko::formatText("%.6f", degrees);
 }
@@ -153,7 +147,7 @@ TValueTable valueTable(const TRecordWalk& walk) {
     for (const auto& value : walk.values()) {
         TTableRow& row = table.addRow();
         row.number = value->index;
-        row.time = isoTime(value->time);
+        row.time = isoTimeText(value->time);
         row.kind = ko::className(typeid(*value));
         row.title = windowsLatin1ToUtf8(walk.columnText(*value).id);
         row.description = windowsLatin1ToUtf8(value->description);
