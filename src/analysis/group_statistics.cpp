@@ -2,19 +2,19 @@
 
 namespace verdimet {
 
-TParameterStatistics compareGroups(const std::string& parameter,
-                                   std::span<const TGroupSample> samples,
-                                   std::optional<size_t> control) {
+namespace {
+
+// As compareGroups; reorders the samples' values.
+TParameterStatistics compareInPlace(const std::string& parameter, std::span<TGroupSample> samples,
+                                    std::optional<size_t> control) {
     TParameterStatistics result;
     result.parameter = parameter;
-    std::vector<double> buffer;
     std::vector<TSummary> grouped;
-    for (const TGroupSample& sample : samples) {
-        buffer.assign(sample.values.begin(), sample.values.end());
+    for (TGroupSample& sample : samples) {
         TGroupRow& row = result.rows.emplace_back();
         row.group = sample.group;
         row.ungrouped = sample.ungrouped;
-        row.summary = summarizeInPlace(buffer);
+        row.summary = summarizeInPlace(sample.values);
         if (!sample.ungrouped) grouped.push_back(row.summary);
     }
     result.anova = oneWayAnova(grouped);
@@ -37,36 +37,56 @@ TParameterStatistics compareGroups(const std::string& parameter,
     return result;
 }
 
+}  // namespace
+
+TParameterStatistics compareGroups(const std::string& parameter,
+                                   std::span<const TGroupSample> samples,
+                                   std::optional<size_t> control) {
+    std::vector<TGroupSample> copy(samples.begin(), samples.end());
+    return compareInPlace(parameter, copy, control);
+}
+
 std::vector<TParameterStatistics> groupStatistics(const TMeasurementSet& set,
                                                   const TGrouping& grouping,
                                                   std::span<const size_t> parameters,
                                                   const std::optional<std::string>& control) {
     const std::optional<size_t> controlIndex = controlGroup(grouping, control);
     const auto& measurements = set.measurements();
-    // Which measurements each sample takes, found once for all the parameters.
-    std::vector<std::vector<size_t>> members(grouping.groups.size() + 1);
+    // The sample of each measurement: its group's, or the last one for the ungrouped.
+    const size_t groups = grouping.groups.size();
+    std::vector<size_t> sampleOf(measurements.size());
+    std::vector<size_t> sizes(groups + 1, 0);
     for (size_t i = 0; i < measurements.size(); ++i) {
         const int group = grouping.groupOf[i];
-        members[group == TGrouping::kNoGroup ? grouping.groups.size() : size_t(group)].push_back(i);
+        sampleOf[i] = group == TGrouping::kNoGroup ? groups : size_t(group);
+        ++sizes[sampleOf[i]];
     }
-    if (members.back().empty()) members.pop_back();
+    const size_t sampleCount = sizes.back() > 0 ? groups + 1 : groups;
 
-    std::vector<TGroupSample> samples(members.size());
-    for (size_t g = 0; g < samples.size(); ++g) {
-        samples[g].ungrouped = g == grouping.groups.size();
-        samples[g].group = samples[g].ungrouped ? kNoGroupName : grouping.groups[g];
+    // Every parameter's samples, filled in one pass over the measurements: each measurement's
+    // values are read once, in order, and written through a cursor per parameter and sample.
+    std::vector<std::vector<TGroupSample>> samples(parameters.size());
+    std::vector<double*> cursors;  // by parameter, then sample
+    for (auto& perParameter : samples) {
+        perParameter.resize(sampleCount);
+        for (size_t g = 0; g < sampleCount; ++g) {
+            perParameter[g].ungrouped = g == groups;
+            perParameter[g].group = g == groups ? kNoGroupName : grouping.groups[g];
+            perParameter[g].values.resize(sizes[g]);
+            cursors.push_back(perParameter[g].values.data());
+        }
     }
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        double** cursor = cursors.data() + sampleOf[i];
+        for (size_t k = 0; k < parameters.size(); ++k, cursor += sampleCount)
+            *(*cursor)++ = TMeasurementSet::value(measurements[i], parameters[k]);
+    }
+
     std::vector<TParameterStatistics> table;
     table.reserve(parameters.size());
-    for (size_t parameter : parameters) {
-        for (size_t g = 0; g < samples.size(); ++g) {
-            std::vector<double>& values = samples[g].values;
-            values.clear();
-            for (size_t i : members[g])
-                values.push_back(TMeasurementSet::value(measurements[i], parameter));
-        }
-        table.push_back(compareGroups(set.parameters().at(parameter).name, samples, controlIndex));
-    }
+    for (size_t k = 0; k < parameters.size(); ++k)
+        table.push_back(
+            compareInPlace(set.parameters().at(parameters[k]).name, samples[k], controlIndex));
     return table;
 }
 

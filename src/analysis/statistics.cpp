@@ -16,27 +16,73 @@ double twoSidedP(double t, double df) {
     return 2 * boost::math::cdf(boost::math::complement(boost::math::students_t(df), std::abs(t)));
 }
 
-// Puts the order statistics that the quartiles and the median need in their sorted places,
-// selecting from left to right so that each selection only looks at what is right of the last.
-void placeQuartileStatistics(std::span<double> x) {
-    const size_t n = x.size();
-    std::vector<size_t> wanted;
-    for (double p : {0.25, 0.5, 0.75}) {
-        const size_t low = size_t(std::floor(double(n - 1) * p));
-        wanted.push_back(low);
-        if (low + 1 < n) wanted.push_back(low + 1);
+// The order statistics (0-based ranks, ascending) of the values, which it may reorder. Large
+// samples are counted into buckets of equal width between their least and greatest value first,
+// so that only the few buckets holding a wanted rank are searched: a selection over the whole
+// sample for each quartile costs several times as much.
+std::vector<double> orderStatistics(std::span<double> x, const std::vector<size_t>& ranks) {
+    constexpr size_t kSmall = 512;
+    constexpr size_t kBuckets = 4096;
+    std::vector<double> found;
+    if (x.size() <= kSmall) {
+        std::sort(x.begin(), x.end());
+        for (size_t r : ranks)
+            found.push_back(x[r]);
+        return found;
     }
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    size_t placed = 0;  // x[0, placed) hold the smallest values in order at the wanted places
-    for (size_t k : wanted) {
-        if (k == placed) {
-            std::iter_swap(x.begin() + k, std::min_element(x.begin() + k, x.end()));
-        } else {
-            std::nth_element(x.begin() + placed, x.begin() + k, x.end());
+    const auto [low, high] = std::minmax_element(x.begin(), x.end());
+    const double least = *low, greatest = *high;
+    const double scale = double(kBuckets) / (greatest - least);
+    if (!std::isfinite(scale)) return std::vector<double>(ranks.size(), least);  // all equal
+    // Monotonic in the value, so buckets hold consecutive ranks.
+    auto bucketOf = [&](double v) { return std::min(kBuckets - 1, size_t((v - least) * scale)); };
+    std::vector<size_t> before(kBuckets + 1, 0);  // values in the buckets below
+    for (double v : x)
+        ++before[bucketOf(v) + 1];
+    std::partial_sum(before.begin(), before.end(), before.begin());
+
+    std::vector<int> slotOf(kBuckets, -1);
+    std::vector<size_t> bucketOfRank;
+    std::vector<std::vector<double>> slots;
+    for (size_t r : ranks) {
+        const size_t b =
+            size_t(std::upper_bound(before.begin(), before.end(), r) - before.begin()) - 1;
+        bucketOfRank.push_back(b);
+        if (slotOf[b] < 0) {
+            slotOf[b] = int(slots.size());
+            slots.emplace_back().reserve(before[b + 1] - before[b]);
         }
-        placed = k + 1;
     }
+    for (double v : x)
+        if (const int slot = slotOf[bucketOf(v)]; slot >= 0) slots[size_t(slot)].push_back(v);
+    for (size_t k = 0; k < ranks.size(); ++k) {
+        const size_t b = bucketOfRank[k];
+        std::vector<double>& slot = slots[size_t(slotOf[b])];
+        const auto nth = slot.begin() + std::ptrdiff_t(ranks[k] - before[b]);
+        std::nth_element(slot.begin(), nth, slot.end());
+        found.push_back(*nth);
+    }
+    return found;
+}
+
+// R's type 7: (n - 1) p, interpolated between the order statistics around it.
+std::vector<double> quantiles(std::span<double> x, std::initializer_list<double> ps) {
+    std::vector<size_t> ranks;
+    for (double p : ps) {
+        const size_t lower = size_t(std::floor(double(x.size() - 1) * p));
+        ranks.push_back(lower);
+        ranks.push_back(std::min(lower + 1, x.size() - 1));
+    }
+    const std::vector<double> statistics = orderStatistics(x, ranks);
+    std::vector<double> q;
+    size_t k = 0;
+    for (double p : ps) {
+        const double h = double(x.size() - 1) * p;
+        const double a = statistics[k], b = statistics[k + 1];
+        q.push_back(a + (h - std::floor(h)) * (b - a));
+        k += 2;
+    }
+    return q;
 }
 
 }  // namespace
@@ -74,11 +120,10 @@ TSummary summarizeInPlace(std::span<double> values) {
         s.ciHigh = s.mean + t * s.se;
     }
 
-    placeQuartileStatistics(x);
-    // The wanted order statistics are in place; the quantile only reads those.
-    s.q1 = quantileOfSorted(x, 0.25);
-    s.median = quantileOfSorted(x, 0.5);
-    s.q3 = quantileOfSorted(x, 0.75);
+    const std::vector<double> q = quantiles(x, {0.25, 0.5, 0.75});
+    s.q1 = q[0];
+    s.median = q[1];
+    s.q3 = q[2];
     return s;
 }
 

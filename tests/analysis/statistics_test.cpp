@@ -135,15 +135,16 @@ TEST(Statistics, HolmAsRsPAdjustLeavingUndefinedOnesOut) {
 // of the sorted sample.
 TEST(Statistics, QuartilesBySelectionAreThoseOfTheSortedSample) {
     std::mt19937 random(3);
-    for (size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 101u, 1000u}) {
-        for (int ties : {0, 1}) {
+    for (size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 101u, 1000u, 20001u}) {
+        for (int kind : {0, 1, 2}) {  // spread, ties, one far outlier
             std::vector<double> values(n);
             for (double& v : values)
-                v = ties ? double(random() % 5) : std::ldexp(double(random()), -20);
+                v = kind == 1 ? double(random() % 5) : std::ldexp(double(random()), -20);
+            if (kind == 2) values[n / 2] = 1e300;
             std::vector<double> sorted = values;
             std::sort(sorted.begin(), sorted.end());
             const TSummary s = summarize(values);
-            SCOPED_TRACE(testing::Message() << "n " << n << " ties " << ties);
+            SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
             EXPECT_EQ(s.q1, quantileOfSorted(sorted, 0.25));
             EXPECT_EQ(s.median, quantileOfSorted(sorted, 0.5));
             EXPECT_EQ(s.q3, quantileOfSorted(sorted, 0.75));
