@@ -40,16 +40,8 @@ void addValue(TMeasurementSet& set, const TRecordWalk& walk, const TAnyValue& va
 
 TRiseLevels riseLevels(const TMeasureValue& value) {
     TRiseLevels levels;
-    const std::pair<const char*, double*> wanted[] = {{kFoResult, &levels.fo},
-                                                      {kFkResult, &levels.fk},
-                                                      {kFjResult, &levels.fj},
-                                                      {kFmResult, &levels.fm}};
-    for (const auto& [name, level] : wanted)
-        for (const TMeasureValue::TNumInfo& result : value.results)
-            if (result.name == name) {
-                *level = result.value;
-                break;
-            }
+    for (const TMeasureValue::TNumInfo& result : value.results)
+        takeRiseLevel(levels, result.name, result.value);
     return levels;
 }
 

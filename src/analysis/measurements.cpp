@@ -1,6 +1,19 @@
 #include "analysis/measurements.h"
 
+#include <cmath>
+
 namespace verdimet {
+
+bool takeRiseLevel(TRiseLevels& levels, const std::string& resultName, double value) {
+    double* level = resultName == kFoResult   ? &levels.fo
+                    : resultName == kFkResult ? &levels.fk
+                    : resultName == kFjResult ? &levels.fj
+                    : resultName == kFmResult ? &levels.fm
+                                              : nullptr;
+    if (!level) return false;
+    if (std::isnan(*level)) *level = value;
+    return true;
+}
 
 std::string unitOfName(const std::string& name) {
     if (name.empty() || name.back() != ']') return "";

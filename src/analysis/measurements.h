@@ -80,6 +80,10 @@ class TMeasurementSet {
     std::vector<TMeasurement> measurements_;
 };
 
+// Takes a result as the level it names (kFoResult, ...), unless that level is set already;
+// false for a result that names none. Loaders of every source fill the levels through here.
+bool takeRiseLevel(TRiseLevels& levels, const std::string& resultName, double value);
+
 // The unit in a name's closing brackets: "°C" of "Temperature [°C]", "" when there is none.
 std::string unitOfName(const std::string& name);
 
