@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/experiment_input.h"
+
 namespace verdimet::cli {
 
 struct DecodeOptions {
@@ -53,11 +55,25 @@ struct TableOptions {
     std::string transients;  // "": no transient file
 };
 
+struct StatsOptions {
+    ExperimentOptions input;
+    std::string params;  // comma-separated; "": every parameter with a value
+    bool json = false;
+};
+
+struct CurvesOptions {
+    ExperimentOptions input;
+    std::string norm;  // raw, ffm, v, wok, woj
+    std::string output;
+};
+
 int runDecode(const DecodeOptions& options);
 int runExport(const ExportOptions& options);
 int runConvert(const ConvertOptions& options);
 int runImage(const ImageOptions& options);
 int runAttachGps(const AttachGpsOptions& options);
 int runTable(const TableOptions& options);
+int runStats(const StatsOptions& options);
+int runCurves(const CurvesOptions& options);
 
 }  // namespace verdimet::cli

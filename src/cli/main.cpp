@@ -152,6 +152,45 @@ int main(int argc, char** argv) {
     tableCommand->add_option("--transients", table.transients,
                              "CSV file to write the transients to: value, time in us, signal");
 
+    // stats and curves take the same input and groups.
+    auto addExperimentInput = [](CLI::App* command, ExperimentOptions& input) {
+        command->add_option("FILE", input.files, "Data files (or memory images)")->required();
+        command->add_flag("--image", input.image,
+                          "The files are raw memory images, taken as format-14 downloads");
+        command
+            ->add_option("--group-by", input.groupBy,
+                         "Where groups come from: group (as given), description (the text "
+                         "before the first blank, _ - , ; : / | #), regex:RE (its one capture "
+                         "in the description), sheet:FILE (a CSV sample sheet)")
+            ->required()
+            ->check([](const std::string& value) { return checkGroupBy(value); });
+        command->add_option("--control", input.control, "The control group");
+        command->add_option("--protocol", input.protocols,
+                            "Only measurements of these protocols (comma-separated)");
+        command
+            ->add_option("--tolerance", input.tolerance,
+                         "A sample sheet joined by time: the farthest a row may be, in seconds")
+            ->check(CLI::Range(0.0, 1e9))
+            ->capture_default_str();
+    };
+    StatsOptions stats;
+    CLI::App* statsCommand = app.add_subcommand(
+        "stats", "Per group and parameter: summary, Welch's t against the control, ANOVA");
+    addExperimentInput(statsCommand, stats.input);
+    statsCommand->add_option("--params", stats.params,
+                             "Parameters, comma-separated (default: every one with a value)");
+    statsCommand->add_flag("--json", stats.json, "Print one JSON object instead of CSV");
+    CurvesOptions curves;
+    CLI::App* curvesCommand = app.add_subcommand(
+        "curves", "Write normalised transients, group means with SD and difference curves (CSV)");
+    addExperimentInput(curvesCommand, curves.input);
+    curvesCommand
+        ->add_option("--norm", curves.norm,
+                     "raw, ffm (F/Fm), v (V), wok (W_OK: the L-band), woj (W_OJ: the K-band)")
+        ->required()
+        ->check(CLI::IsMember({"raw", "ffm", "v", "wok", "woj"}));
+    curvesCommand->add_option("-o", curves.output, "CSV file to write, in long form")->required();
+
     CLI::App* portsCommand =
         app.add_subcommand("ports", "List the serial ports in the order a search tries them");
     InstrumentOptions identify;
@@ -224,6 +263,8 @@ int main(int argc, char** argv) {
         command = [&] { return runAttachGps(attach); };
     }
     if (*tableCommand) command = [&] { return runTable(table); };
+    if (*statsCommand) command = [&] { return runStats(stats); };
+    if (*curvesCommand) command = [&] { return runCurves(curves); };
     if (*portsCommand) command = [&] { return runPorts(); };
     if (*identifyCommand) command = [&] { return runIdentify(identify); };
     if (*downloadCommand) command = [&] { return runDownload(download); };

@@ -10,12 +10,13 @@ constexpr int kBigFont = 16;
 constexpr int kLabelIndent = 5;
 
 TCellItem makeItem(TCellItem::Kind kind, const std::string& label, const std::string& text,
-                   double number) {
+                   double number, bool numeric = true) {
     TCellItem item;
     item.kind = kind;
     item.label = label;
     item.text = text;
     item.number = number;
+    item.numeric = numeric;
     return item;
 }
 }  // namespace
@@ -28,7 +29,12 @@ TCellContent& TCellContent::addGap(int pixels) {
 }
 
 TCellContent& TCellContent::addBig(const std::string& text) {
-    items.push_back(makeItem(TCellItem::bigText, "", text, 0));
+    items.push_back(makeItem(TCellItem::bigText, "", text, 0, false));
+    return *this;
+}
+
+TCellContent& TCellContent::addBig(const std::string& text, double number) {
+    items.push_back(makeItem(TCellItem::bigText, "", text, number));
     return *this;
 }
 
@@ -50,12 +56,12 @@ TCellContent& TCellContent::addSplit(const std::string& label, const std::string
 }
 
 TCellContent& TCellContent::addCentred(const std::string& text) {
-    items.push_back(makeItem(TCellItem::centred, "", text, 0));
+    items.push_back(makeItem(TCellItem::centred, "", text, 0, false));
     return *this;
 }
 
 TCellContent& TCellContent::addEmptyLine() {
-    items.push_back(makeItem(TCellItem::emptyLine, "", "", 0));
+    items.push_back(makeItem(TCellItem::emptyLine, "", "", 0, false));
     return *this;
 }
 

@@ -49,7 +49,10 @@ struct TCellItem {
     Kind kind = gap;
     std::string label;
     std::string text;
-    double number = 0;  // the figure behind a reading or result line
+    double number = 0;  // the figure behind a reading or result line, or a big figure
+    // A reading, result or split line, or a big figure given its number (a big text such as a
+    // risk level has none).
+    bool numeric = false;
     int pixels = 0;
 };
 
@@ -60,6 +63,8 @@ struct TCellContent {
 
     TCellContent& addGap(int pixels);
     TCellContent& addBig(const std::string& text);
+    // A big figure with the number it shows (NaN when it cannot be computed).
+    TCellContent& addBig(const std::string& text, double number);
     TCellContent& addReading(const std::string& label, int value);
     TCellContent& addResult(const std::string& label, const std::string& text, double number);
     TCellContent& addSplit(const std::string& label, const std::string& text, double number);

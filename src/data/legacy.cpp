@@ -18,6 +18,11 @@ std::string TLegacyItem::qyText() const {
     return overflow ? "Overflow" : ko::formatText("%.4f", double(value));
 }
 
+double TLegacyItem::number() const {
+    if (overflow) return std::nan("");
+    return kind == ft ? double(value) - 10 : double(value);
+}
+
 std::vector<TLegacyItem> legacyItems(const TVmData& record) {
     std::vector<TLegacyItem> items;
     const int count = record.length() / 4;

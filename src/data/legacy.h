@@ -17,6 +17,8 @@ struct TLegacyItem {
     // The grid texts of the Ft and the QY line (the other line holds a blank).
     std::string ftText() const;
     std::string qyText() const;
+    // The Ft or QY figure the line shows, NaN when out of range.
+    double number() const;
 };
 
 // The items of a legacy image, 4 bytes each in the machine's order; a remainder is ignored.

@@ -22,5 +22,7 @@ TTimeFields unpackTime(TPackedTime stamp);
 TPackedTime packTime(const TTimeFields& fields);
 // "%d:%02d:%02d  %d.%d.%d": hour, minute, second, then day, month and the full year.
 std::string timeText(TPackedTime stamp);
+// ISO 8601 "YYYY-MM-DDTHH:MM:SS" of the instrument's clock.
+std::string isoTimeText(TPackedTime stamp);
 
 }  // namespace verdimet

@@ -31,12 +31,6 @@ std::string figureText(std::string text) {
     return text;
 }
 
-std::string isoTime(TPackedTime stamp) {
-    const TTimeFields t = unpackTime(stamp);
-    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                          t.second);
-}
-
 std::string degreesText(double degrees) {
     return ko::formatText("%.6f", degrees);
 }
@@ -49,51 +43,9 @@ void addResults(TValueTable& table, const TMeasureValue& measurement) {
                                                                 : nonFiniteText(result.value));
 }
 
-// The readings and figures of a single-shot value's cell. Its big figure goes under the
-// value's title, which names the quantity and its unit ("Temperature [°C]"), except where the
-// cell says otherwise: a BWI reading's big text is its risk, a nitrogen content is in percent.
 void addCellFigures(TValueTable& table, const TAnyValue& value, const std::string& title) {
-    TCellContent cell;
-    try {
-        cell = value.cellContent();
-    } catch (const ko::Exception&) {
-        return;  // a nitrogen reading without its calibration: the title names the fault
-    }
-    const bool nitrogen = dynamic_cast<const TNValue*>(&value) != nullptr;
-    const char* const nitrogenLines[] = {"Plant", "Part"};
-    size_t centred = 0;
-    for (const TCellItem& item : cell.items) {
-        const std::string label = windowsLatin1ToUtf8(item.label);
-        switch (item.kind) {
-            case TCellItem::bigText: {
-                std::string text = figureText(item.text);
-                std::string column = title;
-                if (dynamic_cast<const TBWIValue*>(&value)) {
-                    column = "Risk";
-                } else if (nitrogen && text.size() > 1 && text.back() == '%') {
-                    text = figureText(text.substr(0, text.size() - 1));
-                    column += " [%]";
-                }
-                table.addCell(column, text);
-                break;
-            }
-            case TCellItem::reading:
-                table.addCell(label, item.text);
-                break;
-            case TCellItem::result:
-            case TCellItem::split:
-                table.addCell(label, std::isfinite(item.number) ? figureText(item.text)
-                                                                : nonFiniteText(item.number));
-                break;
-            case TCellItem::centred:
-                if (nitrogen && centred < std::size(nitrogenLines))
-                    table.addCell(nitrogenLines[centred++], windowsLatin1ToUtf8(item.text));
-                break;
-            case TCellItem::gap:
-            case TCellItem::emptyLine:
-                break;
-        }
-    }
+    for (TNamedFigure& figure : cellFigures(value, title))
+        table.addCell(figure.name, std::move(figure.text));
 }
 
 }  // namespace
@@ -136,13 +88,66 @@ void TValueTable::writeCsv(ko::TStream& stream) const {
     }
 }
 
+// The big figure goes under the value's title, which names the quantity and its unit
+// ("Temperature [°C]"), except where the cell says otherwise: a BWI reading's big text is its
+// risk, a nitrogen content is in percent.
+std::vector<TNamedFigure> cellFigures(const TAnyValue& value, const std::string& title) {
+    std::vector<TNamedFigure> figures;
+    TCellContent cell;
+    try {
+        cell = value.cellContent();
+    } catch (const ko::Exception&) {
+        return figures;  // a nitrogen reading without its calibration: the title names the fault
+    }
+    const bool nitrogen = dynamic_cast<const TNValue*>(&value) != nullptr;
+    const char* const nitrogenLines[] = {"Plant", "Part"};
+    size_t centred = 0;
+    auto add = [&](std::string name, std::string text, const TCellItem& item) {
+        figures.push_back({std::move(name), std::move(text), item.number, item.numeric});
+    };
+    for (const TCellItem& item : cell.items) {
+        const std::string label = windowsLatin1ToUtf8(item.label);
+        switch (item.kind) {
+            case TCellItem::bigText: {
+                std::string text = figureText(item.text);
+                std::string column = title;
+                if (dynamic_cast<const TBWIValue*>(&value)) {
+                    column = "Risk";
+                } else if (nitrogen && text.size() > 1 && text.back() == '%') {
+                    text = figureText(text.substr(0, text.size() - 1));
+                    column += " [%]";
+                }
+                add(column, text, item);
+                break;
+            }
+            case TCellItem::reading:
+                add(label, item.text, item);
+                break;
+            case TCellItem::result:
+            case TCellItem::split:
+                add(label,
+                    std::isfinite(item.number) ? figureText(item.text) : nonFiniteText(item.number),
+                    item);
+                break;
+            case TCellItem::centred:
+                if (nitrogen && centred < std::size(nitrogenLines))
+                    add(nitrogenLines[centred++], windowsLatin1ToUtf8(item.text), item);
+                break;
+            case TCellItem::gap:
+            case TCellItem::emptyLine:
+                break;
+        }
+    }
+    return figures;
+}
+
 TValueTable valueTable(const TRecordWalk& walk) {
     const auto* withGps = dynamic_cast<const TVerdimetRecord13*>(&walk.record());
     TValueTable table;
     for (const auto& value : walk.values()) {
         TTableRow& row = table.addRow();
         row.number = value->index;
-        row.time = isoTime(value->time);
+        row.time = isoTimeText(value->time);
         row.kind = ko::className(typeid(*value));
         row.title = windowsLatin1ToUtf8(walk.columnText(*value).id);
         row.description = windowsLatin1ToUtf8(value->description);

@@ -45,6 +45,18 @@ class TValueTable {
     std::vector<TTableRow> rows_;
 };
 
+// One figure of a value's cell under the name of its table column; `number` is meaningful
+// where `numeric` (a reading, a result, a big figure) and may then be NaN or infinite.
+struct TNamedFigure {
+    std::string name;  // UTF-8, the unit in brackets where the cell gives one: "Temperature [°C]"
+    std::string text;  // as the table writes it
+    double number = 0;
+    bool numeric = false;
+};
+// The figures of a single-shot value's cell (not a protocol measurement's results), the big one
+// under `title` (UTF-8). Empty when the cell cannot be shown.
+std::vector<TNamedFigure> cellFigures(const TAnyValue& value, const std::string& title);
+
 // Every value of a walked record with the readings and results its grid cell shows (results of
 // measurements to the accuracy shown there), its position and description.
 TValueTable valueTable(const TRecordWalk& walk);
