@@ -21,4 +21,9 @@ std::string timeText(TPackedTime stamp) {
                           f.year);
 }
 
+std::string isoTimeText(const TTimeFields& f) {
+    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                          f.second);
+}
+
 }  // namespace verdimet
