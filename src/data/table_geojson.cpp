@@ -28,9 +28,8 @@ size_t writeGeoJson(ko::TStream& stream, const TValueTable& table) {
     size_t placed = 0;
     const char* const* leading = TValueTable::kLeadingColumns;
     for (const TTableRow& row : table.rows()) {
-        const auto latitude = tableNumber(row.latitude);
-        const auto longitude = tableNumber(row.longitude);
-        if (!latitude || !longitude) continue;
+        const auto position = tablePosition(row);
+        if (!position) continue;
 
         Json properties = {{leading[0], row.number},
                            {leading[1], row.time.empty() ? Json() : Json(row.time)},
@@ -42,7 +41,8 @@ size_t writeGeoJson(ko::TStream& stream, const TValueTable& table) {
         properties[TValueTable::kTrailingColumns[2]] = row.description;
         const Json feature = {
             {"type", "Feature"},
-            {"geometry", {{"type", "Point"}, {"coordinates", {longitude->value, latitude->value}}}},
+            {"geometry",
+             {{"type", "Point"}, {"coordinates", {position->longitude, position->latitude}}}},
             {"properties", std::move(properties)}};
         // One feature a line; a text that is not UTF-8 cannot come from the table, but would
         // not make the file unreadable either.

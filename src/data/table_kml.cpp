@@ -53,7 +53,7 @@ size_t writeKml(ko::TStream& stream, const TValueTable& table) {
     // A placemark at a time, so that memory does not grow with the record.
     pugi::xml_document document;
     for (const TTableRow& row : table.rows()) {
-        if (row.latitude.empty() || row.longitude.empty()) continue;
+        if (!tablePosition(row)) continue;
         document.reset();
         pugi::xml_node placemark = document.append_child("Placemark");
         placemark.append_child("name").text().set(

@@ -171,6 +171,16 @@ std::optional<TTableNumber> tableNumber(std::string_view text) {
     return number;
 }
 
+std::optional<TGeoPoint> tablePosition(const TTableRow& row) {
+    const auto latitude = tableNumber(row.latitude);
+    const auto longitude = tableNumber(row.longitude);
+    // The comparisons are false for NaN.
+    if (!latitude || !longitude || !(std::abs(latitude->value) <= 90) ||
+        !(std::abs(longitude->value) <= 180))
+        return std::nullopt;
+    return TGeoPoint{latitude->value, longitude->value};
+}
+
 TValueTable valueTable(const TRecordWalk& walk) {
     const auto* withGps = dynamic_cast<const TVerdimetRecord13*>(&walk.record());
     TValueTable table;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/export_file.h"
+#include "data/geo_point.h"
 #include "data/legacy.h"
 #include "data/record_walk.h"
 
@@ -72,6 +73,9 @@ struct TTableNumber {
     int decimals = 0;
 };
 std::optional<TTableNumber> tableNumber(std::string_view text);
+
+// The row's position when it has one on the globe (a map leaves out any other row).
+std::optional<TGeoPoint> tablePosition(const TTableRow& row);
 
 // Every value of a walked record with the readings and results its grid cell shows (results of
 // measurements to the accuracy shown there), its position and description.

@@ -262,8 +262,9 @@ TEST(WorkbookTest, AWorkbookThatFailsLeavesTheFileAsItWas) {
     }
 }
 
-// Three values: one in the southern and western hemispheres, one north and east, one without a
-// position; figures, a text, one that is not finite, a description with a control character.
+// Values in the southern and western hemispheres, north and east, without a position and with
+// positions off the globe (from a broken GPS log); figures, a text, figures that are not finite,
+// a description with a control character.
 TValueTable mapTable() {
     TValueTable table;
     TTableRow& first = table.addRow();
@@ -288,6 +289,14 @@ TValueTable mapTable() {
     TTableRow& third = table.addRow();
     third.number = 3;
     table.addCell("Fv/Fm", "0.8123");
+    const std::pair<const char*, const char*> offTheGlobe[] = {
+        {"nan", "1.000000"}, {"91.000000", "0.000000"}, {"0.000000", "-180.500000"}};
+    for (const auto& [latitude, longitude] : offTheGlobe) {
+        TTableRow& row = table.addRow();
+        row.number = 4;
+        row.latitude = latitude;
+        row.longitude = longitude;
+    }
     return table;
 }
 
