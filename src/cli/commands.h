@@ -52,7 +52,9 @@ struct TableOptions {
     std::string file;
     bool image = false;  // the file is a raw memory image, as for decode
     std::string output;
-    std::string transients;  // "": no transient file
+    std::string format;            // csv, xlsx, geojson or kml; "": by the output's extension
+    std::string transients;        // "": no transient file
+    bool transientsSheet = false;  // a workbook's sheet "Transients"
 };
 
 struct StatsOptions {

@@ -11,6 +11,7 @@
 #include "cli/instrument_commands.h"
 #include "data/formula_list.h"
 #include "data/records.h"
+#include "data/value_table.h"
 #include "foundation/factory.h"
 #include "foundation/log.h"
 #include "numerix/library.h"
@@ -143,14 +144,25 @@ int main(int argc, char** argv) {
 
     TableOptions table;
     CLI::App* tableCommand = app.add_subcommand(
-        "table", "Write every value with its readings and results as CSV (UTF-8)");
+        "table",
+        "Write every value with its readings and results as a table: CSV (UTF-8), an Excel "
+        "workbook, or points for maps (GeoJSON, KML)");
     tableCommand->add_option("FILE", table.file, "Data file (or memory image)")->required();
     tableCommand->add_flag("--image", table.image,
                            "FILE is a raw memory image, taken as a format-14 download");
-    tableCommand->add_option("-o", table.output, "CSV file to write: one row per value")
+    tableCommand->add_option("-o", table.output, "File to write: one row (or point) per value")
         ->required();
-    tableCommand->add_option("--transients", table.transients,
-                             "CSV file to write the transients to: value, time in us, signal");
+    tableCommand
+        ->add_option("--format", table.format,
+                     "csv, xlsx, geojson or kml (default: by the extension of the -o file, "
+                     "else csv)")
+        ->check(CLI::IsMember({"csv", "xlsx", "geojson", "kml"}));
+    CLI::Option* transientsOption =
+        tableCommand
+            ->add_option("--transients", table.transients,
+                         "CSV file to write the transients to: value, time in us, signal; "
+                         "for xlsx, without a file: the workbook's sheet Transients")
+            ->expected(0, 1);
 
     // stats and curves take the same input and groups.
     auto addExperimentInput = [](CLI::App* command, ExperimentOptions& input) {
@@ -249,6 +261,15 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        if (*tableCommand) {
+            const auto format = table.format.empty() ? verdimet::tableFormatForPath(table.output)
+                                                     : *verdimet::tableFormatNamed(table.format);
+            table.format = verdimet::tableFormatName(format);
+            table.transientsSheet = transientsOption->count() > 0 && table.transients.empty();
+            if (table.transientsSheet && format != verdimet::TTableFormat::xlsx)
+                throw CLI::ValidationError(
+                    "--transients", "needs a file to write the transients to, except for xlsx");
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }

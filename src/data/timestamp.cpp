@@ -21,10 +21,13 @@ std::string timeText(TPackedTime stamp) {
                           f.year);
 }
 
+std::string isoTimeText(const TTimeFields& f) {
+    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                          f.second);
+}
+
 std::string isoTimeText(TPackedTime stamp) {
-    const TTimeFields t = unpackTime(stamp);
-    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                          t.second);
+    return isoTimeText(unpackTime(stamp));
 }
 
 }  // namespace verdimet

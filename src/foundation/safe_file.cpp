@@ -51,7 +51,18 @@ bool syncToDisk(const std::string& path, int flags) {
     return synced;
 }
 
-// Writes the temporary file and makes it durable, with the permissions a new file gets.
+// Brings the written temporary file onto the disk, with the permissions a new file gets.
+void makeDurable(const TTempFile& temp, const char* who, const std::string& target) {
+    if (!syncToDisk(temp.path(), O_RDONLY))
+        raiseError("%s -> Cannot write file '%s' to the disk: %s", who, target.c_str(),
+                   std::strerror(errno));
+    // mkstemp creates the file for its owner only.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.path().c_str(), 0666 & ~mask);
+}
+
+// Writes the temporary file through a stream and makes it durable.
 void writeDurably(const TTempFile& temp, const char* who, const std::string& target,
                   const TFileWriter& writer) {
     {
@@ -61,13 +72,7 @@ void writeDurably(const TTempFile& temp, const char* who, const std::string& tar
             raiseError("%s -> Cannot write file '%s': %s", who, target.c_str(),
                        std::strerror(errno));
     }
-    if (!syncToDisk(temp.path(), O_RDONLY))
-        raiseError("%s -> Cannot write file '%s' to the disk: %s", who, target.c_str(),
-                   std::strerror(errno));
-    // mkstemp creates the file for its owner only.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp.path().c_str(), 0666 & ~mask);
+    makeDurable(temp, who, target);
 }
 
 // A new name is on the disk only once its folder is: until then a power cut can lose it.
@@ -79,16 +84,28 @@ void syncFolderOf(const char* who, const std::string& path) {
                    std::strerror(errno));
 }
 
-}  // namespace
-
-void replaceFile(const std::string& path, const TFileWriter& writer) {
-    TTempFile temp(path);
-    writeDurably(temp, "replaceFile", path, writer);
+// Gives the durable temporary file the target's name, and brings the name onto the disk.
+void moveInto(TTempFile& temp, const std::string& path) {
     if (std::rename(temp.path().c_str(), path.c_str()) != 0)
         raiseError("replaceFile -> Cannot replace file '%s': %s", path.c_str(),
                    std::strerror(errno));
     temp.release();
     syncFolderOf("replaceFile", path);
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, const TFileWriter& writer) {
+    TTempFile temp(path);
+    writeDurably(temp, "replaceFile", path, writer);
+    moveInto(temp, path);
+}
+
+void replaceFileByPath(const std::string& path, const TPathWriter& writer) {
+    TTempFile temp(path);
+    writer(temp.path());
+    makeDurable(temp, "replaceFile", path);
+    moveInto(temp, path);
 }
 
 std::string createNewFile(const std::string& folder, const std::string& stem,

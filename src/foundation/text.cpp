@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace ko {
 
 std::string intToText(int value) {
     return std::to_string(value);
+}
+
+const char* nonFiniteText(double value) {
+    return std::isnan(value) ? "NaN" : value > 0 ? "Inf" : "-Inf";
 }
 
 std::string fixedText(double value, int digits) {

@@ -11,6 +11,9 @@ std::string intToText(int value);
 // shown and logged this way.
 inline constexpr int kMaxFixedDigits = 64;
 std::string fixedText(double value, int digits);
+// "NaN", "Inf" or "-Inf" for a number that is not finite: the words R, pandas and spreadsheets
+// all read as numbers.
+const char* nonFiniteText(double value);
 // Turns a to z into A to Z in place; nothing else changes.
 void toUpperAscii(std::string& text);
 // True for "TRUE" or "YES" in any letter case.

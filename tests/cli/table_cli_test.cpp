@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <regex>
 #include <set>
 
 #include "cli/cli_runner.h"
@@ -15,6 +18,7 @@
 #include "data/records.h"
 #include "foundation/storable.h"
 #include "support/csv_reader.h"
+#include "support/xlsx_reader.h"
 
 using testing_support::CliRun;
 using testing_support::ImageBuilder;
@@ -24,6 +28,8 @@ using testing_support::runCli;
 using testing_support::seriesProgram;
 using testing_support::TempDir;
 using testing_support::writeFile;
+using testing_support::XlsxCell;
+using testing_support::XlsxSheet;
 using Json = nlohmann::json;
 using CsvRecord = std::map<std::string, std::string>;
 
@@ -140,6 +146,104 @@ void expectTransientsMatchDecode(const std::string& csv, const Json& decoded) {
     EXPECT_EQ(std::vector<std::vector<std::string>>(rows.begin() + 1, rows.end()), expected);
 }
 
+// Days since Excel's day 0 (1899-12-30) of an ISO 8601 date and time after February 1900.
+double excelSerial(const std::string& iso) {
+    std::tm fields = {};
+    EXPECT_TRUE(strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%S", &fields)) << iso;
+    return double(timegm(&fields)) / 86400.0 + 25569;  // 1970-01-01 is Excel's day 25569
+}
+
+// A CSV field that every spreadsheet reads as a number.
+bool isDecimal(const std::string& field) {
+    static const std::regex decimal(R"(-?\d+(\.\d+)?)");
+    return std::regex_match(field, decimal);
+}
+
+// A sheet holds the CSV's header as names over units, then its rows cell by cell: decimals as
+// numbers shown with as many decimals, the times as Excel date-times, every other text as it is.
+void expectSheetMatchesCsv(const XlsxSheet& sheet, const std::string& csv) {
+    SCOPED_TRACE("sheet " + sheet.name);
+    const testing_support::CsvRows rows = readCsv(csv);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(sheet.frozenRows, 2);
+    ASSERT_EQ(sheet.rows.size(), rows.size() + 1);
+    const std::vector<std::string>& header = rows[0];
+    ASSERT_EQ(sheet.rows[0].size(), header.size());
+    for (size_t c = 0; c < header.size(); ++c) {
+        const std::string& name = sheet.cell(0, c).string;
+        const std::string& unit = sheet.cell(1, c).string;
+        EXPECT_EQ(unit.empty() ? name : name + " [" + unit + "]", header[c]);
+    }
+    for (size_t r = 1; r < rows.size(); ++r) {
+        for (size_t c = 0; c < header.size(); ++c) {
+            const std::string& field = rows[r][c];
+            const XlsxCell& cell = sheet.cell(r + 1, c);
+            SCOPED_TRACE("row " + std::to_string(r) + ", " + header[c] + " = '" + field + "'");
+            if (field.empty()) {
+                EXPECT_EQ(cell.kind, XlsxCell::blank);
+            } else if (header[c] == "Time") {
+                ASSERT_EQ(cell.kind, XlsxCell::number);
+                EXPECT_NEAR(cell.value, excelSerial(field), 1e-9);
+                EXPECT_EQ(cell.format, "yyyy-mm-dd hh:mm:ss");
+            } else if (isDecimal(field) && header[c] != "Title" && header[c] != "Description") {
+                ASSERT_EQ(cell.kind, XlsxCell::number);
+                EXPECT_DOUBLE_EQ(cell.value, std::stod(field));
+                const size_t point = field.find('.');
+                if (point != std::string::npos) {
+                    EXPECT_EQ(cell.format, "0." + std::string(field.size() - point - 1, '0'));
+                }
+            } else {
+                ASSERT_EQ(cell.kind, XlsxCell::text);
+                EXPECT_EQ(cell.string, field);
+            }
+        }
+    }
+}
+
+// The points of a map against the CSV of the same file: a point for each row with a position,
+// in order, at [longitude, latitude]; the rows without one counted.
+void expectMapsMatchCsv(const std::string& csv, const std::string& geojson, const std::string& kml,
+                        size_t& unplaced) {
+    std::vector<CsvRecord> placed;
+    unplaced = 0;
+    for (const CsvRecord& row : testing_support::csvRecords(readCsv(csv))) {
+        if (row.at("Latitude").empty())
+            ++unplaced;
+        else
+            placed.push_back(row);
+    }
+    const Json features = Json::parse(geojson)["features"];
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(kml.c_str()));
+    std::vector<pugi::xml_node> placemarks;
+    for (pugi::xml_node p : document.child("kml").child("Document").children("Placemark"))
+        placemarks.push_back(p);
+    ASSERT_EQ(features.size(), placed.size());
+    ASSERT_EQ(placemarks.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const CsvRecord& row = placed[i];
+        SCOPED_TRACE("value " + row.at("Number"));
+        const Json& coordinates = features[i]["geometry"]["coordinates"];
+        EXPECT_EQ(coordinates,
+                  Json({std::stod(row.at("Longitude")), std::stod(row.at("Latitude"))}));
+        EXPECT_EQ(features[i]["properties"]["Number"].dump(), row.at("Number"));
+        EXPECT_EQ(features[i]["properties"]["Description"], row.at("Description"));
+        EXPECT_EQ(std::string(placemarks[i].child("Point").child_value("coordinates")),
+                  row.at("Longitude") + "," + row.at("Latitude"));
+        std::map<std::string, std::string> data;
+        for (pugi::xml_node d : placemarks[i].child("ExtendedData").children("Data"))
+            data[d.attribute("name").value()] = d.child_value("value");
+        // Every other column with its text (XML reads a description's CR LF as LF).
+        for (const auto& [column, field] : row) {
+            const bool elsewhere =
+                column == "Latitude" || column == "Longitude" || column == "Description";
+            if (!elsewhere && !field.empty()) {
+                EXPECT_EQ(data[column], field) << column;
+            }
+        }
+    }
+}
+
 TPackedTime at(int hour, int minute, int second = 0) {
     return packTime(TTimeFields{2020, 6, 1, hour, minute, second});
 }
@@ -192,6 +296,42 @@ class TableCliTest : public ::testing::Test {
         record.setDescription(1, "dry");
         record.nTable.set(testing_support::nEntry(3, "N leaf", "SPAD", "Wheat", "Flag leaf"));
         record.gps.insert(testing_support::fixAt(at(10, 5, 0)));
+        ko::saveTo(record, path);
+    }
+
+    // A record of the oldest generation: an Ft, a QY and an Ft out of range.
+    static void writeOldestFile(const std::string& path) {
+        const float items[] = {12.6f, 0.8123f, -1.0f};
+        testing_support::Bytes image(sizeof items);
+        std::memcpy(image.data(), items, sizeof items);
+        TVerdimetRecord legacy(image);
+        ko::saveTo(legacy, path);
+    }
+
+    // Three values: measured in the southern and western hemispheres, in the northern and
+    // eastern, and without a position (no fix within a minute).
+    static void writeMapFile(const std::string& path) {
+        const auto image = ImageBuilder()
+                               .time(at(10, 0))
+                               .fo(1200, 200)
+                               .time(at(11, 0))
+                               .par(1234)
+                               .time(at(12, 0))
+                               .fo(900, 100)
+                               .bytes;
+        TVerdimetRecord14 record(image);
+        record.setDescription(0, "Cerro \xC1spero");
+        TGPSData::DATA south = testing_support::fixAt(at(10, 0));
+        south.latDegrees = 33;
+        south.latMinutes = 51.4074;
+        south.latHemisphere = 'S';
+        south.lonDegrees = 70;
+        south.lonMinutes = 39;
+        south.lonHemisphere = 'W';
+        TGPSData::DATA north = testing_support::fixAt(at(11, 0));
+        north.lonHemisphere = 'E';
+        record.gps.insert(south);
+        record.gps.insert(north);
         ko::saveTo(record, path);
     }
 
@@ -290,11 +430,7 @@ TEST_F(TableCliTest, TheShippedSampleMatchesTheDecode) {
 }
 
 TEST_F(TableCliTest, OldestRecordsListTheirItems) {
-    const float items[] = {12.6f, 0.8123f, -1.0f};
-    testing_support::Bytes image(sizeof items);
-    std::memcpy(image.data(), items, sizeof items);
-    TVerdimetRecord legacy(image);
-    ko::saveTo(legacy, "old.dat");
+    writeOldestFile("old.dat");
     const CliRun run = cli({"table", "old.dat", "-o", "old.csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile("old.csv"),
@@ -302,6 +438,89 @@ TEST_F(TableCliTest, OldestRecordsListTheirItems) {
               "1,,TLegacyItem,Ft,3,,,,\r\n"
               "2,,TLegacyItem,QY,,0.8123,,,\r\n"
               "3,,TLegacyItem,Ft,Overflow,,,,\r\n");
+}
+
+TEST_F(TableCliTest, TheWorkbookHoldsTheCsvTableCellByCell) {
+    writeDataFile("data.dat");
+    writeOldestFile("old.dat");
+    const std::string sample = std::string(VERDIMET_SOURCE_DIR) + "/samples/sample.img";
+    const std::vector<std::string> sources[] = {{"data.dat"}, {"--image", sample}, {"old.dat"}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.back());
+        auto table = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), "table");
+            args.insert(args.begin() + 1, source.begin(), source.end());
+            return cli(args);
+        };
+        const CliRun csv = table({"-o", "table.csv", "--transients", "transients.csv"});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const CliRun xlsx = table({"-o", "table.xlsx", "--transients"});
+        ASSERT_EQ(xlsx.status, 0) << xlsx.err;
+        EXPECT_EQ(xlsx.out, csv.out);
+
+        const std::vector<XlsxSheet> sheets = testing_support::readXlsx("table.xlsx");
+        const bool legacy = source.back() == "old.dat";
+        ASSERT_EQ(sheets.size(), legacy ? 1u : 2u);
+        EXPECT_EQ(sheets[0].name, "Values");
+        expectSheetMatchesCsv(sheets[0], readFile("table.csv"));
+        if (!legacy) {
+            EXPECT_EQ(sheets[1].name, "Transients");
+            expectSheetMatchesCsv(sheets[1], readFile("transients.csv"));
+        }
+    }
+}
+
+TEST_F(TableCliTest, MapsHoldTheValuesWithAPositionAtLongitudeThenLatitude) {
+    writeMapFile("map.dat");
+    writeDataFile("data.dat");
+    const std::pair<std::string, size_t> sources[] = {{"map.dat", 1}, {"data.dat", 2}};
+    for (const auto& [source, without] : sources) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(cli({"table", source, "-o", "table.csv"}).status, 0);
+        const CliRun geojson = cli({"table", source, "-o", "map.geojson"});
+        ASSERT_EQ(geojson.status, 0) << geojson.err;
+        const CliRun kml = cli({"table", source, "-o", "map.kml"});
+        ASSERT_EQ(kml.status, 0) << kml.err;
+        size_t unplaced = 0;
+        expectMapsMatchCsv(readFile("table.csv"), readFile("map.geojson"), readFile("map.kml"),
+                           unplaced);
+        EXPECT_EQ(unplaced, without);
+        const std::string left =
+            "Left out: " + std::to_string(without) + " values without a position\n";
+        EXPECT_NE(geojson.out.find(left), std::string::npos) << geojson.out;
+        EXPECT_EQ(kml.out, geojson.out);
+    }
+    // South and west are negative: [-70° 39', -33° 51.4074'].
+    ASSERT_EQ(cli({"table", "map.dat", "-o", "map.geojson"}).status, 0);
+    const Json first = Json::parse(readFile("map.geojson"))["features"][0];
+    EXPECT_NEAR(first["geometry"]["coordinates"][0].get<double>(), -70.65, 1e-6);
+    EXPECT_NEAR(first["geometry"]["coordinates"][1].get<double>(), -33.85679, 1e-6);
+    EXPECT_EQ(first["properties"]["Description"], "Cerro Áspero");
+}
+
+TEST_F(TableCliTest, TheFormatIsNamedOrFollowsTheExtension) {
+    writeDataFile("data.dat");
+    struct Case {
+        std::vector<std::string> args;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {{"-o", "a.XLSX"}, "PK\x03\x04"},
+        {{"-o", "b.geojson"}, "{\"type\":\"FeatureCollection\""},
+        {{"-o", "c.kml"}, "<?xml"},
+        {{"-o", "d.txt"}, "Number,Time,"},
+        {{"-o", "e.json"}, "Number,Time,"},
+        {{"-o", "f.csv", "--format", "kml"}, "<?xml"},
+        {{"-o", "g.kml", "--format", "csv"}, "Number,Time,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"table", "data.dat"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readFile(c.args[1]).substr(0, c.starts.size()), c.starts);
+    }
 }
 
 TEST_F(TableCliTest, FailuresLeaveEarlierFilesAlone) {
@@ -321,6 +540,13 @@ TEST_F(TableCliTest, FailuresLeaveEarlierFilesAlone) {
          1,
          "verdimet-cli: TFStream::open -> Cannot open file 'no-folder/table.csv'"},
         {{"table", "data.dat"}, 2, "-o is required"},
+        {{"table", "data.dat", "-o", "no-folder/table.xlsx"},
+         1,
+         "verdimet-cli: TFStream::open -> Cannot open file 'no-folder/table.xlsx'"},
+        {{"table", "data.dat", "-o", "table.csv", "--transients"},
+         2,
+         "--transients: needs a file to write the transients to, except for xlsx"},
+        {{"table", "data.dat", "-o", "table.csv", "--format", "xls"}, 2, "--format: xls not in"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "foundation/csv.h"
@@ -128,6 +129,49 @@ TEST(SafeFileTest, WhatTheDiskDoesNotConfirmIsAFailure) {
         if (c.error == none) EXPECT_EQ(foldersSynced, 1);  // the new name went to the disk
         EXPECT_EQ(std::filesystem::exists(dir.path() / "image.img"), c.imageAfter);
         EXPECT_EQ(filesIn(dir.path()), c.imageAfter ? 2u : 1u);  // no temporary file left
+    }
+}
+
+// Through a stream or by the temporary file's name: the target changes only when the writer
+// finished, and no temporary file stays behind either way.
+TEST(SafeFileTest, AReplacedFileChangesOnlyWhenTheWriterFinished) {
+    using Replace =
+        std::function<void(const std::string& path, const std::string& text, bool fail)>;
+    const std::pair<const char*, Replace> ways[] = {
+        {"stream",
+         [](const std::string& path, const std::string& text, bool fail) {
+             ko::replaceFile(path, [&](ko::TStream& stream) {
+                 writeText(stream, text);
+                 if (fail) ko::raiseError("writer -> gone");
+             });
+         }},
+        {"path",
+         [](const std::string& path, const std::string& text, bool fail) {
+             ko::replaceFileByPath(path, [&](const std::string& temporary) {
+                 EXPECT_NE(temporary, path);
+                 std::ofstream(temporary, std::ios::trunc) << text;
+                 if (fail) ko::raiseError("writer -> gone");
+             });
+         }},
+    };
+    for (const auto& [name, replace] : ways) {
+        SCOPED_TRACE(name);
+        testing_support::TempDir dir;
+        replace("out.txt", "first", false);
+        EXPECT_EQ(readFile("out.txt"), "first");
+        replace("out.txt", "second", false);
+        EXPECT_EQ(readFile("out.txt"), "second");
+        EXPECT_EQ(errorText([&] { replace("out.txt", "half", true); }), "writer -> gone");
+        EXPECT_EQ(readFile("out.txt"), "second");
+        EXPECT_EQ(filesIn(dir.path()), 1u);
+        EXPECT_EQ(errorText([&] { replace("none/out.txt", "x", false); }),
+                  "TFStream::open -> Cannot open file 'none/out.txt'");
+        failSync = FailSync::files;
+        EXPECT_EQ(errorText([&] { replace("out.txt", "unconfirmed", false); }),
+                  "replaceFile -> Cannot write file 'out.txt' to the disk: Input/output error");
+        failSync = FailSync::never;
+        EXPECT_EQ(readFile("out.txt"), "second");
+        EXPECT_EQ(filesIn(dir.path()), 1u);
     }
 }
 

@@ -1,0 +1,14 @@
+// The value table as sheets of an Excel workbook: "Values" with the CSV table's columns and
+// texts, figures as numbers with the decimals the table shows, times as date-times; units in
+// the row under the names. "Transients" holds the measured curves in long form.
+#pragma once
+
+#include "data/value_table.h"
+#include "data/workbook.h"
+
+namespace verdimet {
+
+void writeValuesSheet(TWorkbook& book, const TValueTable& table);
+void writeTransientsSheet(TWorkbook& book, const TValueList& values);
+
+}  // namespace verdimet
