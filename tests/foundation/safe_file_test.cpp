@@ -126,7 +126,9 @@ TEST(SafeFileTest, WhatTheDiskDoesNotConfirmIsAFailure) {
         failSync = FailSync::never;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(readFile("kept.csv"), c.keptAfter);
-        if (c.error == none) EXPECT_EQ(foldersSynced, 1);  // the new name went to the disk
+        if (c.error == none) {
+            EXPECT_EQ(foldersSynced, 1);  // the new name went to the disk
+        }
         EXPECT_EQ(std::filesystem::exists(dir.path() / "image.img"), c.imageAfter);
         EXPECT_EQ(filesIn(dir.path()), c.imageAfter ? 2u : 1u);  // no temporary file left
     }
