@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 #include "foundation/log.h"
 
 VerdimetApplication::VerdimetApplication(int& argc, char** argv) : QApplication(argc, argv) {

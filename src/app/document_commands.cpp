@@ -6,14 +6,14 @@
 #include <QTabWidget>
 
 #include "app/about_box.h"
-#include "app/command_guard.h"
+#include "widgets/command_guard.h"
 #include "app/document_manager.h"
 #include "app/drive_roots.h"
-#include "app/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "app/gps_options_dialog.h"
 #include "app/instrument_commands.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 #include "app/settings_dialog.h"
 #include "data/document.h"
 #include "data/general_settings.h"

@@ -1,6 +1,6 @@
 #include "app/document_manager.h"
 
-#include "app/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "views/legacy_view.h"
 #include "views/record_view.h"
 

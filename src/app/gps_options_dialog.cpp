@@ -5,7 +5,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 

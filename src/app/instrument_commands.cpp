@@ -8,10 +8,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "app/command_guard.h"
-#include "app/file_dialogs.h"
+#include "widgets/command_guard.h"
+#include "widgets/file_dialogs.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 #include "device/device_manager.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_box.h"
-#include "app/command_guard.h"
+#include "widgets/command_guard.h"
 #include "app/drive_roots.h"
 #include "app/instrument_commands.h"
 #include "device/device_manager.h"

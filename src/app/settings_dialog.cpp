@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/dialog_buttons.h"
-#include "app/int_edit.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/int_edit.h"
 
 using verdimet::TGeneralSettings;
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 #include "foundation/settings.h"
 #include "views/data_form.h"
 

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/command_guard.h"
+#include "widgets/command_guard.h"
 #include "online/clock_group.h"
 #include "online/list_reader.h"
 #include "online/online_controls.h"

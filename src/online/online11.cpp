@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/command_guard.h"
+#include "widgets/command_guard.h"
 #include "device/device_manager.h"
 #include "device/serial_stream.h"
 

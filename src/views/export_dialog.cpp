@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 #include "data/anyvalue.h"
 #include "views/legacy_export_dialog.h"
 

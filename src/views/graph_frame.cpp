@@ -19,8 +19,8 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
-#include "app/command_guard.h"
-#include "app/file_dialogs.h"
+#include "widgets/command_guard.h"
+#include "widgets/file_dialogs.h"
 #include "foundation/log.h"
 
 bool TFrameGraf::allSeriesOn = false;

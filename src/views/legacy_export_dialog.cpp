@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/dialog_buttons.h"
-#include "app/file_dialogs.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/file_dialogs.h"
 
 QString chooseExportFile(QWidget* parent) {
     return chooseFileToWrite(parent, {"Export", "", "Export File (*.txt *.TXT)", "txt"});

@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "data/export_file.h"
 #include "foundation/storable.h"
 #include "views/legacy_export_dialog.h"

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "views/latin1.h"
+#include "widgets/latin1.h"
 
 using namespace verdimet;
 

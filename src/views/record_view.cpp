@@ -3,13 +3,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/file_dialogs.h"
-#include "app/message_box.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 #include "data/export_file.h"
 #include "foundation/storable.h"
 #include "views/export_dialog.h"
 #include "views/graph_page.h"
-#include "views/latin1_edit.h"
+#include "widgets/latin1_edit.h"
 #include "views/page_tabs.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "views/latin1_edit.h"
+#include "widgets/latin1_edit.h"
 #include "views/qt_canvas.h"
 #include "views/record_model.h"
 

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "app/int_edit.h"
+#include "widgets/int_edit.h"
 #include "app/settings_dialog.h"
 #include "gui_support/widget_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <deque>
 
-#include "app/file_dialogs.h"
-#include "app/message_box.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 #include "gui_test_main.h"
 
 namespace gui_test {

@@ -21,7 +21,7 @@
 #include "gui_support/documents.h"
 #include "gui_support/record_views.h"
 #include "gui_support/widget_test_support.h"
-#include "views/latin1_edit.h"
+#include "widgets/latin1_edit.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/record_view.h"

@@ -1,10 +1,10 @@
-#include "views/latin1_edit.h"
+#include "widgets/latin1_edit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolTip>
 
-#include "views/latin1.h"
+#include "widgets/latin1.h"
 
 void showLatin1Hint(QWidget* editor) {
     QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), kLatin1Hint, editor);

@@ -1,11 +1,11 @@
-#include "app/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/command_guard.h"
+#include "widgets/command_guard.h"
 
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 #include "foundation/log.h"
 
 bool runGuarded(QWidget* parent, const std::function<void()>& command) {

@@ -1,4 +1,4 @@
-#include "app/int_edit.h"
+#include "widgets/int_edit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
