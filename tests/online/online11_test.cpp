@@ -3,7 +3,9 @@
 // pause ends, with the dialog live meanwhile.
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "data/general_settings.h"
 #include "device/device_manager.h"
@@ -82,8 +84,31 @@ class Online11Test : public QObject {
         TfmOnline11 dialog(nullptr, *device);
         dialog.findChild<QPushButton*>("btOJIPB")->click();
         QCOMPARE(device->getState(), asOnlinePause);
-        QVERIFY(services->log().contains("RP2\\x00 not sent: the port is not open"));
+        QTRY_VERIFY(services->log().contains("RP2\\x00 not sent: the port is not open"));
         QTRY_COMPARE_WITH_TIMEOUT(device->getState(), asReady, 20000);
+    }
+
+    // The start goes out from a worker: while the poll holds the port, the click comes back at
+    // once and the pause begins; the frame follows when the port is free.
+    void aStartNeverWaitsForThePort() {
+        TfmOnline11 dialog(nullptr, *device);
+        ko::TEvent holding, letGo;
+        std::atomic<bool> released{false};
+        std::thread poll([&] {
+            verdimet::TPortLock hold(device->serial());
+            holding.set();
+            ko::waitForAny({letGo.handle()}, 15000);  // bounded, should the click wait
+            released = true;
+        });
+        QCOMPARE(ko::waitForAny({holding.handle()}, 10000), 0);
+        dialog.findChild<QPushButton*>("btOJIPR")->click();
+        QVERIFY(!released);
+        QCOMPARE(device->getState(), asOnlinePause);
+        letGo.set();
+        poll.join();
+        QTRY_VERIFY(
+            online_test::Services::readAll(services->path("transcript.txt")).contains("RP1"));
+        QCOMPARE(sim->commands(device->serial()), QStringList({"RP1"}));
     }
 };
 
