@@ -373,6 +373,7 @@ TEST_F(VerdimetTest, ARefreshEndsAtTheStopAndKeepsTheCount) {
     port.close();
     connect({"--fault", "silent"});
     setReplyTimeOut(60);
+    port.timing().testMs = 100;  // a wait that the stop does not end takes a minute
     ko::TEvent stop;
     stop.set();
     const auto start = std::chrono::steady_clock::now();
@@ -380,6 +381,7 @@ TEST_F(VerdimetTest, ARefreshEndsAtTheStopAndKeepsTheCount) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(device->memoryUsed(), used);
     setReplyTimeOut(1);
+    port.timing().testMs = instrumentTiming().testMs;
     device->refresh();  // not stopped: the silent instrument counts nothing, as always
     EXPECT_EQ(device->memoryUsed(), 0);
 }

@@ -3,9 +3,7 @@
 // pause ends, with the dialog live meanwhile.
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "data/general_settings.h"
 #include "device/device_manager.h"
@@ -92,20 +90,11 @@ class Online11Test : public QObject {
     // once and the pause begins; the frame follows when the port is free.
     void aStartNeverWaitsForThePort() {
         TfmOnline11 dialog(nullptr, *device);
-        ko::TEvent holding, letGo;
-        std::atomic<bool> released{false};
-        std::thread poll([&] {
-            verdimet::TPortLock hold(device->serial());
-            holding.set();
-            ko::waitForAny({letGo.handle()}, 15000);  // bounded, should the click wait
-            released = true;
-        });
-        QCOMPARE(ko::waitForAny({holding.handle()}, 10000), 0);
+        online_test::PortHolder poll(device->serial());
         dialog.findChild<QPushButton*>("btOJIPR")->click();
-        QVERIFY(!released);
+        QVERIFY(!poll.released());
         QCOMPARE(device->getState(), asOnlinePause);
-        letGo.set();
-        poll.join();
+        poll.letGo();
         QTRY_VERIFY(
             online_test::Services::readAll(services->path("transcript.txt")).contains("RP1"));
         QCOMPARE(sim->commands(device->serial()), QStringList({"RP1"}));

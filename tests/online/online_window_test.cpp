@@ -274,16 +274,7 @@ class OnlineWindowTest : public QObject {
     void theWindowNeverWaitsForThePort() {
         openOn({"--generate", "1"});
         sim->commands(*port);
-        ko::TEvent holding, letGo;
-        std::atomic<bool> released{false};
-        std::thread poll([&] {
-            verdimet::TPortLock hold(*port);
-            holding.set();
-            // Bounded: a window that waited for the port would otherwise wait for ever.
-            ko::waitForAny({letGo.handle()}, 15000);
-            released = true;
-        });
-        QCOMPARE(ko::waitForAny({holding.handle()}, 10000), 0);
+        online_test::PortHolder poll(*port);
 
         radio(*form, "rgSN", "Off")->click();
         QSlider* slider = inBox<QSlider>(*form, "gbAL", "tbValue");
@@ -294,11 +285,10 @@ class OnlineWindowTest : public QObject {
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(5);
         QTRY_VERIFY(ticks >= 3);
-        QVERIFY(!released);  // all of it while the port was held
+        QVERIFY(!poll.released());  // all of it while the port was held
         QVERIFY(form->commandsPending() >= 2);
 
-        letGo.set();
-        poll.join();
+        poll.letGo();
         const QStringList frames = sent();
         QVERIFY2(frames.size() <= 3, qPrintable(frames.join(' ')));
         QCOMPARE(frames.first(), QString("DSSN0"));
