@@ -67,7 +67,8 @@ class TSerialDevice : public virtual ko::TBase {
 
     // Keeps the poll from running while it lives; the poll of a connected instrument runs
     // again when the last pause is gone. Pauses count, so two owners (a command and the online
-    // window) never resume the poll under each other. Made and dropped on the UI thread.
+    // window) never resume the poll under each other. Made and dropped on the UI thread, and
+    // never kept beyond the channel's life.
     class TPollPause {
       public:
         TPollPause() = default;
