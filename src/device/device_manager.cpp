@@ -109,11 +109,16 @@ void TDevice::handleChannelState(int32_t state) {
 }
 
 void TDevice::restartSearch() {
+    {
+        restarting_ = true;
+        TFinally done([this] { restarting_ = false; });
+        // A report the poll had on its way is served while the poll ends in here: it must not
+        // end the new search (dsIdle) before its first attempt.
+        channel_.startSearch();
+    }
+    // From here on every report is the new search's; its first comes through the event loop.
     state_ = asSearching;
     searchRunning_ = true;
-    restarting_ = true;
-    TFinally done([this] { restarting_ = false; });
-    channel_.startSearch();
 }
 
 void TDevice::forgetInstrument() {

@@ -56,12 +56,12 @@ TConnection TSerialDevice::snapshot() const {
 }
 
 void TSerialDevice::startSearch() {
-    identifyCommand_ = "WH";
     disconnect();
     stop_.set();
     auto old = std::move(searchThread_);
     old.reset();  // waits for it, serving its hand-overs meanwhile
     stop_.reset();
+    identifyCommand_ = "WH";  // now that no poll or search reads it
     {
         std::lock_guard<std::mutex> guard(mutex_);
         foundDevice_.reset();  // found by a search that was cut short

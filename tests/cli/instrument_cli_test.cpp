@@ -197,7 +197,9 @@ TEST_F(InstrumentCliTest, NothingIsErasedThatWasNotSaved) {
 TEST_F(InstrumentCliTest, AMeasurementTakenDuringTheDownloadIsNotErased) {
     startSim({"--baud", "9600", "--pace"}, 12);
     CliRun run;
-    std::thread downloading([&] { run = cli("download", {"-o", "out.dat", "--erase"}); });
+    const std::vector<std::string> args = {"download", "--port",  sim->port(),
+                                           "-o",       "out.dat", "--erase"};
+    std::thread downloading([&] { run = runCli(args); });
     for (int i = 0; i < 3000 && !sent("MR0:256"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string grown = sim->command("grow 1");
@@ -224,7 +226,9 @@ TEST_F(InstrumentCliTest, ADownloadThatBreaksOffSavesWhatCameWhole) {
     startSim({"--baud", "9600", "--pace"}, 30);
     const Bytes whole = image();
     CliRun run;
-    std::thread downloading([&] { run = cli("download", {"-o", "out.dat", "--erase"}); });
+    const std::vector<std::string> args = {"download", "--port",  sim->port(),
+                                           "-o",       "out.dat", "--erase"};
+    std::thread downloading([&] { run = runCli(args); });  // sim goes away meanwhile
     const std::string halfWay = "MR" + std::to_string(whole.size() / 256 / 2 * 256) + ":";
     for (int i = 0;
          i < 6000 && readFile(dir.file("transcript.txt")).find(halfWay) == std::string::npos; ++i)
