@@ -50,16 +50,19 @@ void TfmMain::load() {
     takeRecord(record.get(), file.absoluteFilePath());
 }
 
-void TfmMain::takeRecord(verdimet::TVmData* record, const QString& caption) {
+bool TfmMain::takeRecord(verdimet::TVmData* record, const QString& caption) {
+    using TAddResult = verdimet::TRecordWalk::TAddResult;
     TDataForm* active = activeView();
-    const bool taken =
-        verdimet::settingsInForce().isAddToOpened() && active && active->addData(record);
-    if (!taken && data_) {
+    const TAddResult added = verdimet::settingsInForce().isAddToOpened() && active
+                                 ? active->addData(record)
+                                 : TAddResult::declined;
+    if (added == TAddResult::declined && data_) {
         if (std::unique_ptr<TDataForm> view = data_->openDocument(record, caption))
             addPage(std::move(view));
     }
     if (active) active->update();
     updateAll();
+    return added != TAddResult::takenWithError;
 }
 
 void TfmMain::save() {

@@ -11,6 +11,7 @@
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "app/main_window.h"
+#include "data/record_walk.h"
 #include "widgets/message_box.h"
 #include "device/device_manager.h"
 #include "foundation/log.h"
@@ -117,6 +118,8 @@ void InstrumentCommands::onlineControl() {
 }
 
 void InstrumentCommands::deviceId() {
+    // The search opens ports anew: the online window stops reading the one it has first.
+    online_->closeWindow();
     device_->restartSearch();
     // Searching is set without a notification; the search's first attempt notifies.
     updateState();
@@ -127,8 +130,11 @@ void InstrumentCommands::download() {
     const bool started = device_->startDownload(
         [this](int percent) { emit progressed(percent); },
         // The document is made here, on the window's thread; an error reaches the worker,
-        // which then erases nothing.
-        [this](verdimet::TVmData& record) { window_->takeRecord(&record, QString()); },
+        // which then erases nothing. So does a walk that failed in the open document.
+        [this](verdimet::TVmData& record) {
+            if (!window_->takeRecord(&record, QString()))
+                ko::raiseError("%s", verdimet::TRecordWalk::kDataWrongMessage);
+        },
         [this](const verdimet::TDownloadRun& run) { downloadDone(run); });
     if (started) updateState();
 }
@@ -139,14 +145,35 @@ void InstrumentCommands::downloadDone(const verdimet::TDownloadRun& run) {
         QString text = "Download failed: " + fromLocal(run.download.text()) + '.';
         if (run.download.failure == verdimet::TFailure::notKept)
             text += "\nThe measurements are still in the instrument; nothing was erased.";
-        if (!archived.isEmpty()) text += "\nThe memory as read is kept in " + archived;
+        if (run.partial.bytesRead > 0) {
+            text += QString("\nThe download broke off after %1 of %2 bytes; nothing was erased.")
+                        .arg(run.partial.bytesRead)
+                        .arg(run.partial.bytesExpected);
+            if (!archived.isEmpty()) text += "\nThe bytes read are kept in " + archived;
+        } else if (!archived.isEmpty()) {
+            text += "\nThe memory as read is kept in " + archived;
+        }
+        if (const ko::TRef<verdimet::TVmData> whole = run.partial.record) {
+            text += QString("\n\nOpen the %1 measurements that came whole?")
+                        .arg(run.partial.measurements);
+            commandEnded([this, text, whole] {
+                if (MessageBox::show(window_, QMessageBox::Warning, text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                                     seeTheLog()) == QMessageBox::Yes)
+                    runGuarded(window_, [&] { window_->takeRecord(whole.get(), QString()); });
+            });
+            return;
+        }
         commandEnded([this, text] { MessageBox::error(window_, text, seeTheLog()); });
         return;
     }
     // What the user should know, the gravest first; one message box says it all.
     QStringList lines;
     QMessageBox::Icon icon = QMessageBox::Information;
-    if (run.eraseTried && !run.erase.ok()) {
+    if (run.eraseTried && run.erase.failure == verdimet::TFailure::memoryChanged) {
+        icon = QMessageBox::Warning;
+        lines << "The measurements were downloaded, but " + fromLocal(run.erase.text()) + '.';
+    } else if (run.eraseTried && !run.erase.ok()) {
         icon = QMessageBox::Critical;
         lines << "The measurements were downloaded, but the instrument's memory was not erased: " +
                      fromLocal(run.erase.text()) + '.';
@@ -205,13 +232,14 @@ void InstrumentCommands::updateFirmware() {
                          QMessageBox::Ok | QMessageBox::Cancel,
                          QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    device_->pausePolling();
+    // The poll stays paused while the user chooses, and until the update has begun.
+    firmwarePause_ = device_->pausePolling();
     ko::TSettingsStore& store = ko::settingsStore();
     const QString folder = fromLocal(store.readString(ko::kSettingsKey, "Config", "BxnPath", ""));
     const QString path = FileDialogs::current().openFile(
         window_, {"Update Firmware From File", folder, "binary file (VM??????.bxn)", "bxn"});
     if (path.isEmpty()) {
-        device_->resumePolling();
+        firmwarePause_.release();
         return;
     }
     store.writeString(ko::kSettingsKey, "Config", "BxnPath",
@@ -228,6 +256,7 @@ void InstrumentCommands::updateFirmware() {
     if (MessageBox::show(window_, QMessageBox::Warning, question,
                          QMessageBox::Ok | QMessageBox::Cancel,
                          QMessageBox::Cancel) != QMessageBox::Ok) {
+        firmwarePause_.release();
         deviceId();
         return;
     }
@@ -235,13 +264,15 @@ void InstrumentCommands::updateFirmware() {
     if (!device_->startFirmwareUpdate([this](int percent) { emit progressed(percent); },
                                       localPath(path),
                                       [this](const verdimet::TResult& r) { firmwareDone(r); })) {
-        device_->resumePolling();
+        firmwarePause_.release();
         return;
     }
     updateState();
 }
 
 void InstrumentCommands::firmwareDone(const verdimet::TResult& result) {
+    // Held over the whole update, so that the poll never ran between the choice and its start.
+    firmwarePause_.release();
     std::function<void()> message;
     if (result.ok()) {
         message = [this] {

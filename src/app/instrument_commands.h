@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/status_rules.h"
+#include "device/serial_device.h"
 
 class OnlineControl;
 class TfmMain;
@@ -66,4 +67,6 @@ class InstrumentCommands : public QObject {
     bool busyCursor_ = false;
     bool closeWhenDone_ = false;
     std::string portHint_;  // the permission line last logged
+    // The poll's pause from the firmware command's first question until the update has ended.
+    verdimet::TSerialDevice::TPollPause firmwarePause_;
 };

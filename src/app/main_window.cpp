@@ -224,7 +224,7 @@ verdimet::TMenuState TfmMain::menuState() const {
         state.deviceState = device_->getState();
         state.operationRunning = device_->operationRunning();
         state.boot = device_->isBootMode();
-        verdimet::TVmDevice* instrument = device_->instrument();
+        const ko::TRef<verdimet::TVmDevice> instrument = device_->instrument();
         state.canDownload = instrument->supports(verdimet::cfDownload);
         state.canFirmware = instrument->supports(verdimet::cfFirmware);
         state.canErase = instrument->supports(verdimet::cfErase);

@@ -52,7 +52,8 @@ class TfmMain : public QMainWindow {
 
     // Opens a record as a new page (a download, a file); "Add to opened" offers it to the
     // active view first. The page is named `caption`, or "Untitled - N" when it is empty.
-    void takeRecord(verdimet::TVmData* record, const QString& caption);
+    // False when the active view took it in but could not walk all of it (it has said so).
+    bool takeRecord(verdimet::TVmData* record, const QString& caption);
 
     // What the menus depend on, read now; the rules of menu_rules.h decide.
     verdimet::TMenuState menuState() const;

@@ -74,7 +74,7 @@ int runIdentify(const InstrumentOptions& options) {
     TInstrumentSession session(options.port);
     session.connect();
     TDevice& device = session.device();
-    TVmDevice* instrument = device.instrument();
+    const ko::TRef<TVmDevice> instrument = device.instrument();
     std::printf("port: %s\n", device.portName().c_str());
     std::printf("identity: %s\n", device.instrumentName().c_str());
     std::printf("version: %s\n", device.instrumentVersion().c_str());
@@ -97,9 +97,9 @@ int runDownload(const DownloadOptions& options) {
 
     TProgressBar bar("Download data");
     int measurements = 0;
-    const TDownloadRun run = device.runDownload(bar.closure(), [&](TVmData& record) {
+    // Saved before anything may erase the instrument's memory.
+    auto save = [&](TVmData& record) {
         bar.finish();
-        // Saved before anything may erase the instrument's memory.
         const ko::TRef<TVmData> current = convertRecord(&record);
         try {
             ko::saveTo(*current, options.output);
@@ -107,7 +107,8 @@ int runDownload(const DownloadOptions& options) {
             ko::raiseError("cannot save '%s' (%s)", options.output.c_str(), e.what());
         }
         measurements = countMeasurements(*current);
-    });
+    };
+    const TDownloadRun run = device.runDownload(bar.closure(), save);
     bar.finish();
     if (!run.archived.empty())
         std::printf("the image as read is kept in %s\n", run.archived.c_str());
@@ -116,6 +117,23 @@ int runDownload(const DownloadOptions& options) {
                      "verdimet-cli: warning: the image could not be kept in the download "
                      "archive (%s)\n",
                      run.archiveError.c_str());
+    if (!run.download.ok() && run.partial.bytesRead > 0) {
+        // What came whole is saved; the command still fails, for the memory was not all read.
+        std::string saved = "no measurement came whole, nothing is saved";
+        if (run.partial.record) {
+            save(*run.partial.record);
+            std::printf("saved %d bytes (%d measurements that came whole) to %s\n",
+                        run.partial.record->length(), measurements, options.output.c_str());
+            saved = ko::formatText("only the %d measurements that came whole are saved to %s",
+                                   measurements, options.output.c_str());
+        }
+        ko::raiseError(
+            "download -> %s; the download is partial: %zu of %zu bytes came, %s%s%s; "
+            "nothing was erased",
+            run.download.text().c_str(), run.partial.bytesRead, run.partial.bytesExpected,
+            saved.c_str(), run.archived.empty() ? "" : "; the bytes read are kept in ",
+            run.archived.c_str());
+    }
     if (!run.download.ok()) {
         const char* kept = run.download.failure == TFailure::notKept
                                ? "the measurements are still in the instrument, nothing was erased"
@@ -134,6 +152,8 @@ int runDownload(const DownloadOptions& options) {
             "the download archive (%s); erase it with verdimet-cli erase once the measurements "
             "are safe",
             run.archiveError.c_str());
+    if (run.eraseTried && run.erase.failure == TFailure::memoryChanged)
+        ko::raiseError("download -> the measurements are saved, but %s", run.erase.text().c_str());
     if (run.eraseTried && !run.erase.ok())
         ko::raiseError(
             "download -> the measurements are saved, but the instrument's memory was not erased "

@@ -357,7 +357,7 @@ int runOnline(const OnlineOptions& options) {
             device.instrumentVersion().c_str());
 
     // Nothing else talks to the instrument meanwhile.
-    device.pausePolling();
+    const TDevice::TPollPause pause = device.pausePolling();
     TSerialStream stream(&device.serial());
     switch (options.action) {
         case Action::controls:

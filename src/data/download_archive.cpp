@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxIdentity = 40;
+constexpr const char* kPartialSuffix = "_partial";
 
 // The instrument names itself; in a file name only harmless characters of it are used.
 std::string fileNamePart(const std::string& identity) {
@@ -113,21 +115,44 @@ TDownloadArchive::TDownloadArchive(std::string folder) : folder_(std::move(folde
 
 std::string TDownloadArchive::keep(const std::vector<uint8_t>& image, const std::string& identity,
                                    int format, std::time_t when) const {
+    return write(image, stem(identity, format, when));
+}
+
+std::string TDownloadArchive::keepPartial(const std::vector<uint8_t>& image,
+                                          const std::string& identity, int format,
+                                          std::time_t when) const {
+    return write(image, stem(identity, format, when) + kPartialSuffix);
+}
+
+std::string TDownloadArchive::stem(const std::string& identity, int format, std::time_t when) {
+    struct tm local {};
+    localtime_r(&when, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d_%H%M%S", &local);
+    return std::string(date) + "_" + fileNamePart(identity) + "_format" + std::to_string(format);
+}
+
+std::string TDownloadArchive::write(const std::vector<uint8_t>& image,
+                                    const std::string& stem) const {
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error)
         ko::raiseError("TDownloadArchive::keep -> Cannot make the folder '%s': %s", folder_.c_str(),
                        error.message().c_str());
-    struct tm local {};
-    localtime_r(&when, &local);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d_%H%M%S", &local);
-    const std::string stem =
-        std::string(date) + "_" + fileNamePart(identity) + "_format" + std::to_string(format);
     return ko::createNewFile(folder_, stem, ".img", [&](ko::TStream& stream) {
         if (stream.write(image.data(), int(image.size())) != int(image.size()))
             ko::raiseError("TDownloadArchive::keep -> Cannot write the image");
     });
+}
+
+bool isPartialImage(const std::string& path) {
+    const std::string stem = fs::path(path).stem().string();
+    const size_t at = stem.rfind(kPartialSuffix);
+    if (at == std::string::npos) return false;
+    // Nothing follows the suffix but the "-2", "-3" ... of a name that was taken.
+    const std::string rest = stem.substr(at + std::strlen(kPartialSuffix));
+    return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                            rest.find_first_not_of("0123456789", 1) == std::string::npos);
 }
 
 std::optional<TArchivedPrefix> TDownloadArchive::longestPrefix(const std::vector<uint8_t>& image,
@@ -137,7 +162,8 @@ std::optional<TArchivedPrefix> TDownloadArchive::longestPrefix(const std::vector
     for (const auto& entry : fs::directory_iterator(folder_, error)) {
         std::error_code sizeError;
         const uintmax_t size = entry.is_regular_file(sizeError) ? entry.file_size(sizeError) : 0;
-        if (sizeError || size == 0 || size > image.size() || entry.path().extension() != ".img")
+        if (sizeError || size == 0 || size > image.size() || entry.path().extension() != ".img" ||
+            isPartialImage(entry.path().string()))
             continue;
         if (!except.empty() && fs::equivalent(entry.path(), except, sizeError)) continue;
         candidates.push_back({entry.path().string(), size_t(size)});

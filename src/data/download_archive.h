@@ -36,6 +36,10 @@ class TDownloadArchive {
     // image cannot be kept.
     std::string keep(const std::vector<uint8_t>& image, const std::string& identity, int format,
                      std::time_t when = std::time(nullptr)) const;
+    // The bytes a download that broke off had read, as keep writes an image, under a name that
+    // says so: "..._format<N>_partial.img". Such a part is never taken for an earlier download.
+    std::string keepPartial(const std::vector<uint8_t>& image, const std::string& identity,
+                            int format, std::time_t when = std::time(nullptr)) const;
 
     // The longest archived image (other than the file `except`) that `image` begins with, if
     // any; empty files never count.
@@ -43,8 +47,14 @@ class TDownloadArchive {
                                                  const std::string& except = "") const;
 
   private:
+    std::string write(const std::vector<uint8_t>& image, const std::string& stem) const;
+    static std::string stem(const std::string& identity, int format, std::time_t when);
+
     std::string folder_;
 };
+
+// Whether the archive file holds the part of a download that broke off (keepPartial).
+bool isPartialImage(const std::string& path);
 
 // What a download brings that an earlier one did not.
 struct TNewPart {

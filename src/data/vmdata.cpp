@@ -1,5 +1,6 @@
 #include "data/vmdata.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -74,6 +75,26 @@ bool TVmData::append(ko::TBase* other) {
 
 namespace {
 
+constexpr int kUnknownTag = -1;
+constexpr int kTruncated = -2;
+
+// The size of the payload after the tag of the entry at `entry`, kUnknownTag, or kTruncated
+// when it runs past `end`. Every payload is checked against the end before a byte of it is
+// read.
+int payloadAt(const uint8_t* image, int entry, int end) {
+    const uint8_t tag = image[entry];
+    const int fixed = kPayloadSize[tag];
+    if (fixed < 0) return kUnknownTag;
+    const int pos = entry + 1;
+    int size = fixed;
+    if (fixed == 0) {
+        const int header = tag == ID_PROTOCOL ? kProtocolNameLength + 2 : 2;
+        if (end - pos < header) return kTruncated;
+        size = header + be16(image + pos + header - 2);
+    }
+    return end - pos < size ? kTruncated : size;
+}
+
 // Logged and thrown as raiseError does, as the error of an undecodable image.
 [[noreturn]] void raiseImageError(const char* format, int tag, int offset) {
     const std::string text = ko::formatText(format, tag, offset);
@@ -93,18 +114,10 @@ void TVmData::parse(TVmDataEvent& sink) {
     while (pos < end) {
         const int entry = pos;
         const uint8_t tag = image[pos++];
-        const int fixed = kPayloadSize[tag];
-        if (fixed < 0) raiseImageError("TVmData::parseData() -> unknown ID %d", tag, entry);
-
-        // Every payload is checked against the end before a byte of it is read.
-        int size = fixed;
-        if (fixed == 0) {
-            const int header = tag == ID_PROTOCOL ? kProtocolNameLength + 2 : 2;
-            if (end - pos < header)
-                raiseImageError("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
-            size = header + be16(image + pos + header - 2);
-        }
-        if (end - pos < size)
+        const int size = payloadAt(image, entry, end);
+        if (size == kUnknownTag)
+            raiseImageError("TVmData::parseData() -> unknown ID %d", tag, entry);
+        if (size == kTruncated)
             raiseImageError("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
         const uint8_t* p = image + pos;
         pos += size;
@@ -185,6 +198,18 @@ void TVmData::parse(TVmDataEvent& sink) {
         }
     }
     if (sink.onEnd) sink.onEnd();
+}
+
+size_t wholeMeasurementsLength(const std::vector<uint8_t>& image) {
+    const int end = int(std::min<size_t>(image.size(), size_t(INT32_MAX)));
+    int lastTime = 0;
+    for (int pos = 0; pos < end;) {
+        const int size = payloadAt(image.data(), pos, end);
+        if (size < 0) break;
+        if (image[size_t(pos)] == ID_TIME) lastTime = pos;
+        pos += 1 + size;
+    }
+    return size_t(lastTime);
 }
 
 }  // namespace verdimet

@@ -114,4 +114,10 @@ class TVmData : public ko::TStorable {
 // (7, 8, 13) and -1 for invalid tags.
 int fixedPayloadSize(uint8_t tag);
 
+// For an image cut off anywhere (a download that broke off): the length of its first part that
+// holds only whole measurements, which is where the last measurement the entries reach begins
+// (its time stamp): that one may lack entries that were still to come. The part parses to its
+// end; 0 when no measurement came whole.
+size_t wholeMeasurementsLength(const std::vector<uint8_t>& image);
+
 }  // namespace verdimet

@@ -21,6 +21,8 @@ class TFinally {
             step_();
         } catch (const std::exception& e) {
             ko::logMessage("TDevice -> %s\n", e.what());
+        } catch (...) {
+            ko::logMessage("TDevice -> an error of unknown kind\n");
         }
     }
     TFinally(const TFinally&) = delete;
@@ -74,6 +76,7 @@ TDevice::TDevice(const TGeneralSettings& settings, std::string archiveFolder)
 TDevice::~TDevice() {
     *alive_ = false;
     onStateChange = nullptr;  // whoever listened is going away too
+    ending_ = true;
     cancel();
     worker_.reset();  // waits for the command, serving its UI-thread steps meanwhile
     channel_.onState = nullptr;
@@ -105,22 +108,17 @@ void TDevice::handleChannelState(int32_t state) {
     }
 }
 
-void TDevice::pausePolling() {
-    channel_.stopPolling();
-}
-
-void TDevice::resumePolling() {
-    // A search started meanwhile (Device ID) polls the instrument it finds itself; a poll with
-    // no instrument would only report it gone in the middle of that search.
-    if (channel_.found()) channel_.startPolling();
-}
-
 void TDevice::restartSearch() {
+    {
+        restarting_ = true;
+        TFinally done([this] { restarting_ = false; });
+        // A report the poll had on its way is served while the poll ends in here: it must not
+        // end the new search (dsIdle) before its first attempt.
+        channel_.startSearch();
+    }
+    // From here on every report is the new search's; its first comes through the event loop.
     state_ = asSearching;
     searchRunning_ = true;
-    restarting_ = true;
-    TFinally done([this] { restarting_ = false; });
-    channel_.startSearch();
 }
 
 void TDevice::forgetInstrument() {
@@ -139,7 +137,7 @@ void TDevice::forgetCancel() {
 
 TDownloadRun TDevice::takeDownload(const TProgress& progress, const TKeepRecord& keep) {
     // Held for the whole operation, whatever the channel does meanwhile.
-    const auto device = ko::TRef<TVmDevice>::retain(instrument());
+    const ko::TRef<TVmDevice> device = instrument();
     TDownloadRun run;
     {
         std::lock_guard<std::mutex> guard(cancelMutex_);
@@ -147,36 +145,81 @@ TDownloadRun TDevice::takeDownload(const TProgress& progress, const TKeepRecord&
         if (cancelPending_) device->cancel();
         downloading_ = device;
     }
-    run.download = device->download(progress);
     {
-        std::lock_guard<std::mutex> guard(cancelMutex_);
-        downloading_.reset();
-        cancelPending_ = false;
+        TFinally downloaded([this] {
+            std::lock_guard<std::mutex> guard(cancelMutex_);
+            downloading_.reset();
+            cancelPending_ = false;
+        });
+        run.download = device->download(progress);
     }
-    if (!run.download.ok()) return run;
+    if (!run.download.ok()) {
+        keepPartial(*device, run);
+        return run;
+    }
+    const int32_t downloaded = run.download.record->length();
     archiveDownload(*device, run);
+    // A program that ends takes nothing into a window that is going away, and so erases nothing.
+    if (ending_) {
+        run.download.failure = TFailure::cancelled;
+        return run;
+    }
     if (keep && run.newPart.outcome != TNewPart::nothingNew) {
+        std::string error;
         try {
             onUiThread([&] { keep(*run.download.record); });
         } catch (const std::exception& e) {
-            ko::logMessage("TDevice::download -> the record was not taken: %s\n", e.what());
+            error = e.what();
+        } catch (...) {
+            error = "an error of unknown kind";
+        }
+        if (!error.empty()) {
+            ko::logMessage("TDevice::download -> the record was not taken: %s\n", error.c_str());
             run.download.failure = TFailure::notKept;
-            run.download.detail = e.what();
+            run.download.detail = error;
             return run;
         }
     }
     // Only now that the record is in the user's hands, and its image in the archive, may the
     // instrument forget it.
-    if (settings_.isMemoryErase() && device->supports(cfErase)) {
+    if (settings_.isMemoryErase() && device->supports(cfErase) && !ending_) {
         run.eraseWithheld = run.archived.empty();
         if (run.eraseWithheld) {
             ko::logMessage("TDevice::download -> not erased: the image is in no archive\n");
             return run;
         }
         run.eraseTried = true;
-        run.erase = device->eraseMemory();
+        run.erase = device->eraseAfterDownload(downloaded);
     }
     return run;
+}
+
+void TDevice::keepPartial(TVmDevice& device, TDownloadRun& run) {
+    std::vector<uint8_t>& read = run.download.partialImage;
+    if (read.empty()) return;
+    run.partial.bytesRead = read.size();
+    run.partial.bytesExpected = size_t(run.download.expectedBytes);
+    try {
+        run.archived = archive_.keepPartial(read, device.ident(), imageFormat(device.version()));
+        ko::logMessage("the %zu bytes read are kept in %s\n", read.size(), run.archived.c_str());
+    } catch (const std::exception& e) {
+        run.archiveError = e.what();
+        ko::logMessage("TDevice::download -> the bytes read were not archived: %s\n", e.what());
+    }
+    const size_t whole = wholeMeasurementsLength(read);
+    if (whole > 0) {
+        run.partial.record =
+            recordFor(device, std::vector<uint8_t>(read.begin(), read.begin() + ptrdiff_t(whole)));
+        if (run.partial.record) {
+            run.partial.measurements = countMeasurements(*run.partial.record);
+            run.partial.record->setModified(true);
+        }
+    }
+    read.clear();
+}
+
+ko::TRef<TVmData> TDevice::recordFor(TVmDevice& device, std::vector<uint8_t> image) {
+    return createRecordForFormat(imageFormat(device.version()), std::move(image), &device.nTable());
 }
 
 void TDevice::archiveDownload(TVmDevice& device, TDownloadRun& run) {
@@ -211,8 +254,10 @@ void TDevice::archiveDownload(TVmDevice& device, TDownloadRun& run) {
 void TDevice::finishOperation() {
     *alive_ = false;  // a done still queued stays silent
     alive_ = std::make_shared<bool>(true);
+    ending_ = true;
     cancel();
     worker_.reset();
+    ending_ = false;
     operationRunning_ = false;
 }
 
@@ -223,12 +268,11 @@ void TDevice::cancel() {
 }
 
 TResult TDevice::programFirmware(const TProgress& progress, const std::string& path) {
-    const auto device = ko::TRef<TVmDevice>::retain(instrument());
-    return device->programFirmwareFile(progress, path);
+    return instrument()->programFirmwareFile(progress, path);
 }
 
 TResult TDevice::erase() {
-    const auto device = ko::TRef<TVmDevice>::retain(instrument());
+    const ko::TRef<TVmDevice> device = instrument();
     if (device->isBoot()) return TResult::failed(TFailure::bootLoader);
     return device->eraseMemory();
 }
@@ -239,14 +283,15 @@ TDownloadRun TDevice::runDownload(const TProgress& progress, const TKeepRecord& 
 }
 
 TDownloadRun TDevice::downloadCommand(const TProgress& progress, const TKeepRecord& keep) {
-    onUiThread([this] {
-        pausePolling();
+    TPollPause pause;
+    onUiThread([&] {
+        pause = pausePolling();
         setState(asDownloading);
     });
-    TFinally after([this] {
-        onUiThread([this] {
+    TFinally after([&] {
+        onUiThread([&] {
             setState(asReady);
-            resumePolling();
+            pause.release();
         });
     });
     if (progress) progress(0);
@@ -254,21 +299,25 @@ TDownloadRun TDevice::downloadCommand(const TProgress& progress, const TKeepReco
 }
 
 TResult TDevice::runErase() {
-    onUiThread([this] { pausePolling(); });
-    TFinally after([this] { onUiThread([this] { resumePolling(); }); });
+    TPollPause pause;
+    onUiThread([&] { pause = pausePolling(); });
+    TFinally after([&] { onUiThread([&] { pause.release(); }); });
+    if (ending_) return TResult::failed(TFailure::cancelled);
     return erase();
 }
 
 TResult TDevice::runFirmwareUpdate(const TProgress& progress, const std::string& path) {
-    onUiThread([this] {
-        pausePolling();
+    TPollPause pause;
+    onUiThread([&] {
+        pause = pausePolling();
         setState(asProgramming);
     });
-    TFinally after([this] {
-        onUiThread([this] {
+    TFinally after([&] {
+        onUiThread([&] {
             forgetInstrument();
             setState(asReady);
             restartSearch();
+            pause.release();
         });
     });
     return programFirmware(progress, path);
@@ -283,10 +332,14 @@ bool TDevice::startCommand(std::function<Result()> command,
     worker->body = [this, command = std::move(command), done = std::move(done),
                     alive = alive_](ko::TThread&) {
         Result result;
+        // Whatever the command raises, its done runs: the window waits for it to close.
         try {
             result = command();
         } catch (const std::exception& e) {
             outcomeOf(result) = TResult::failed(TFailure::unexpected, e.what());
+        } catch (...) {
+            ko::logMessage("TDevice -> a command raised an error of unknown kind\n");
+            outcomeOf(result) = TResult::failed(TFailure::unexpected, "an error of unknown kind");
         }
         // Not waited for: the worker ends at once. A device manager destroyed meanwhile tells
         // the request through alive not to run.

@@ -10,6 +10,7 @@
 //                          });
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,7 +54,19 @@ struct TDownloadRun {
     TNewPart newPart;
     bool eraseTried = false;     // "Memory Erase" was on and the instrument could erase
     bool eraseWithheld = false;  // "Memory Erase" was on, but the image is in no archive
-    TResult erase;               // the erase's outcome, when tried
+    // The erase's outcome, when tried: memoryChanged when the instrument measured since the
+    // download began (nothing was erased then).
+    TResult erase;
+
+    // A download that broke off: its bytes are kept all the same (archived names a file that
+    // says it is partial), and the measurements that came whole are made a record the caller
+    // may offer to open (null when none came whole). Nothing is erased.
+    struct TPartial {
+        ko::TRef<TVmData> record;
+        int measurements = 0;      // whole measurements in the record
+        size_t bytesRead = 0;      // bytes read before the break
+        size_t bytesExpected = 0;  // the memory in use
+    } partial;
 };
 
 class TDevice {
@@ -73,9 +86,10 @@ class TDevice {
     int32_t getState() const { return state_; }
     void setState(int32_t state);
 
-    // Before and after every operation that talks to the instrument from the UI thread.
-    void pausePolling();
-    void resumePolling();
+    // Keeps the poll from talking to the instrument while the pause lives (on the UI thread).
+    // Pauses count: the poll runs again only when the last is gone.
+    using TPollPause = TSerialDevice::TPollPause;
+    [[nodiscard]] TPollPause pausePolling() { return channel_.pausePolling(); }
     // Forgets the instrument and searches anew: Searching at once, without a notification;
     // the search's first attempt notifies.
     void restartSearch();
@@ -84,9 +98,9 @@ class TDevice {
     // Drops the instrument (a disconnection follows).
     void forgetInstrument();
 
-    // The current instrument object: a generic one while none is connected. Valid until the
-    // next connection event.
-    TVmDevice* instrument() const { return channel_.device(); }
+    // The current instrument object: a generic one while none is connected. The reference
+    // keeps it alive whatever the channel does meanwhile.
+    ko::TRef<TVmDevice> instrument() const { return channel_.device(); }
     std::string portName() const { return channel_.snapshot().port; }
     std::string instrumentName() const { return instrument()->ident(); }
     std::string instrumentVersion() const { return instrument()->version(); }
@@ -128,7 +142,8 @@ class TDevice {
     // True from a start until its done has run.
     bool operationRunning() const { return operationRunning_; }
     // Cancels a running download and waits for the running command to end, serving its
-    // UI-thread steps meanwhile; its done is not called. For a program that ends.
+    // UI-thread steps meanwhile; its done is not called, and a download that has read
+    // everything is neither kept nor erased, nor does an erase start. For a program that ends.
     void finishOperation();
     // Asks a running download to stop, from any thread: it ends with TFailure::cancelled at its
     // next wait, and nothing is erased.
@@ -147,6 +162,10 @@ class TDevice {
     // The archive's copy of the downloaded image, and with "Only new measurements" the record
     // cut to what is new.
     void archiveDownload(TVmDevice& device, TDownloadRun& run);
+    // A download that broke off: its bytes in the archive, its whole measurements a record.
+    void keepPartial(TVmDevice& device, TDownloadRun& run);
+    // The record of `image` for the instrument's format and N-table.
+    static ko::TRef<TVmData> recordFor(TVmDevice& device, std::vector<uint8_t> image);
     // runDownload without forgetting a cancel.
     TDownloadRun downloadCommand(const TProgress& progress, const TKeepRecord& keep);
     // Runs the command on a new worker, then done with its outcome on the UI thread.
@@ -163,6 +182,7 @@ class TDevice {
 
     std::unique_ptr<ko::TThread> worker_;
     bool operationRunning_ = false;
+    std::atomic<bool> ending_{false};  // finishOperation or the destructor waits for a command
     // Tells a done still queued that the device manager is gone (both live on the UI thread).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::mutex cancelMutex_;           // guards what follows

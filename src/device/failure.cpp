@@ -35,6 +35,11 @@ std::string TResult::text() const {
             return "cancelled";
         case TFailure::notConfirmed:
             return withDetail("the instrument did not confirm", detail);
+        case TFailure::memoryChanged:
+            return "the instrument's memory changed since the download began, so it was not "
+                   "erased" +
+                   (detail.empty() ? std::string() : " (" + detail + ")") +
+                   "; download again to take the new measurements";
         case TFailure::notKept:
             return withDetail("the downloaded measurements could not be taken", detail);
         case TFailure::badFirmwareFile:

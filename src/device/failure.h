@@ -5,7 +5,9 @@
 //     if (!result.ok()) statusBar.show(result.text());  // "the instrument's memory is empty"
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/vmdata.h"
 
@@ -22,6 +24,7 @@ enum class TFailure {
     portLost,            // the port stopped working: unplugged or closed (detail: port, cause)
     cancelled,           // stopped on request
     notConfirmed,        // the instrument did not answer "OK" (detail: what was asked)
+    memoryChanged,       // the instrument measured since the download: not erased (detail)
     notKept,             // the downloaded record could not be taken (detail: the error)
     badFirmwareFile,     // the firmware file cannot be read, is empty or too large (detail)
     notInBootMode,       // the instrument did not restart into its boot loader
@@ -46,9 +49,17 @@ struct TResult {
 };
 
 struct TDownloadResult : TResult {
+    TDownloadResult() = default;
+    TDownloadResult(TResult result, ko::TRef<TVmData> made)
+        : TResult(std::move(result)), record(std::move(made)) {}
+
     // The instrument's memory as a record; null when the download itself failed (it is there
     // when only taking it failed: notKept).
     ko::TRef<TVmData> record;
+    // A download that broke off (a block failed, the line went away, a cancel): the bytes read
+    // before the break, from the start of the memory, and how many were asked for.
+    std::vector<uint8_t> partialImage;
+    int32_t expectedBytes = 0;
 };
 
 }  // namespace verdimet

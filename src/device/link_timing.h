@@ -19,6 +19,8 @@ struct TLinkTiming {
     // A memory block whose bytes stop coming is given up after this many tests in a row
     // without a byte (20 s).
     int blockStallTests = 200;
+    // A wait for the port lock that a stop handle can end tests the lock this often.
+    int lockTestMs = 10;
     // After a restart ("RB", "RN") the port is reopened after a pause, up to a number of tries.
     int reopenPauseMs = 1000;
     int reopenTries = 10;

@@ -53,6 +53,7 @@ TSerial::~TSerial() {
 }
 
 bool TSerial::open(const std::string& path, const std::string& mode) {
+    TLocker hold(lock_);  // not in the middle of another thread's exchange
     close();
     // Non-blocking, so that neither the open nor a transfer waits on the modem lines.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -92,6 +93,7 @@ bool TSerial::reopen() {
 }
 
 void TSerial::close() {
+    TLocker hold(lock_);
     if (fd_ < 0) return;
     io_.cancelIo();
     tcflush(fd_, TCIOFLUSH);  // nothing is left to go out after the close
@@ -164,6 +166,18 @@ void TSerial::lock() {
 void TSerial::unlock() {
     ko::logMessage("TSerial.ulock\n");
     lock_.leave();
+}
+
+bool TSerial::lockUnless(ko::THandle stop) {
+    if (!stop.valid()) {
+        lock();
+        return true;
+    }
+    // The lock has no wait of its own that a handle could end: it is tried again each test.
+    while (!lock_.tryEnter())
+        if (ko::waitForAny({stop}, uint32_t(timing_.lockTestMs)) == 0) return false;
+    ko::logMessage("TSerial.lock\n");
+    return true;
 }
 
 }  // namespace verdimet

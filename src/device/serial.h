@@ -3,6 +3,7 @@
 // the port lock under which a caller runs one whole command exchange.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -62,9 +63,13 @@ class TSerial : public virtual ko::TBase {
     // The errno of the first transfer that failed since the port was opened (the line went
     // away: an adapter unplugged, the other end closed); 0 while the line works.
     int lineError() const { return io_.lineError(); }
-    // The port lock, re-entrant, logged as "TSerial.lock\n" and "TSerial.ulock\n".
+    // The port lock, re-entrant, logged as "TSerial.lock\n" and "TSerial.ulock\n". open and
+    // close take it too: the port never closes under an exchange.
     void lock();
     void unlock();
+    // lock, unless stop is signalled first (a thread being stopped need not wait for another's
+    // exchange to end); true when the lock is held. Without a stop handle it is lock.
+    bool lockUnless(ko::THandle stop);
 
     // The descriptor while open (-1 when closed): waits watch it for a received byte.
     int handle() const { return fd_; }
@@ -85,7 +90,8 @@ class TSerial : public virtual ko::TBase {
 
     TLinkTiming timing_;
     TSerialIO io_;
-    int fd_ = -1;
+    // Read by any thread (isOpen, a wait's handle); changed by open and close under the lock.
+    std::atomic<int> fd_{-1};
     ko::TCritical lock_;
     std::string path_;
     std::string mode_;
@@ -93,16 +99,23 @@ class TSerial : public virtual ko::TBase {
     TModemControl modemControl_;
 };
 
-// Holds a port's lock for one whole exchange.
+// Holds a port's lock for one whole exchange; with a stop handle, only when the lock came
+// before the stop (held()).
 class TPortLock {
   public:
-    explicit TPortLock(TSerial& port) : port_(port) { port_.lock(); }
-    ~TPortLock() { port_.unlock(); }
+    explicit TPortLock(TSerial& port) : port_(port), held_(true) { port_.lock(); }
+    TPortLock(TSerial& port, ko::THandle stop) : port_(port), held_(port.lockUnless(stop)) {}
+    ~TPortLock() {
+        if (held_) port_.unlock();
+    }
     TPortLock(const TPortLock&) = delete;
     TPortLock& operator=(const TPortLock&) = delete;
 
+    bool held() const { return held_; }
+
   private:
     TSerial& port_;
+    const bool held_;
 };
 
 }  // namespace verdimet

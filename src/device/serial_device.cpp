@@ -56,12 +56,12 @@ TConnection TSerialDevice::snapshot() const {
 }
 
 void TSerialDevice::startSearch() {
-    identifyCommand_ = "WH";
     disconnect();
     stop_.set();
     auto old = std::move(searchThread_);
     old.reset();  // waits for it, serving its hand-overs meanwhile
     stop_.reset();
+    identifyCommand_ = "WH";  // now that no poll or search reads it
     {
         std::lock_guard<std::mutex> guard(mutex_);
         foundDevice_.reset();  // found by a search that was cut short
@@ -71,17 +71,53 @@ void TSerialDevice::startSearch() {
     searchThread_->resume();
 }
 
+TSerialDevice::TPollPause::TPollPause(TSerialDevice* channel) : channel_(channel) {
+    if (channel_->pauses_++ == 0) channel_->endPoll();
+}
+
+TSerialDevice::TPollPause& TSerialDevice::TPollPause::operator=(TPollPause&& other) noexcept {
+    if (this != &other) {
+        release();
+        channel_ = std::exchange(other.channel_, nullptr);
+    }
+    return *this;
+}
+
+void TSerialDevice::TPollPause::release() {
+    TSerialDevice* channel = std::exchange(channel_, nullptr);
+    if (channel && --channel->pauses_ == 0 && channel->pollWanted_) channel->runPoll();
+}
+
 void TSerialDevice::stopPolling() {
+    pollWanted_ = false;
+    endPoll();
+}
+
+void TSerialDevice::startPolling() {
+    pollWanted_ = true;
+    if (pauses_ == 0) runPoll();
+}
+
+void TSerialDevice::runPoll() {
+    if (polling_) return;
+    pollThread_.reset();  // one whose loop has ended by itself
+    polling_ = true;
+    pollThread_ = std::make_unique<ko::TThread>();
+    pollThread_->body = [this](ko::TThread& thread) {
+        pollBody(thread);
+        polling_ = false;
+    };
+    if (pollThread_->resume() < 0) polling_ = false;
+}
+
+void TSerialDevice::endPoll() {
+    if (!pollThread_) return;  // a running search is left alone
+    // The poll's waits, for the port lock and for replies, all end at the stop event.
     stop_.set();
     auto old = std::move(pollThread_);
     old.reset();
     stop_.reset();
-}
-
-void TSerialDevice::startPolling() {
-    pollThread_ = std::make_unique<ko::TThread>();
-    pollThread_->body = [this](ko::TThread& thread) { pollBody(thread); };
-    pollThread_->resume();
+    polling_ = false;
 }
 
 void TSerialDevice::disconnect() {
@@ -102,13 +138,13 @@ void TSerialDevice::setDevice(int32_t state, TVmDevice* device) {
 
 std::string TSerialDevice::ask(const char* command, const char* before, const char* after) {
     if (!port_) return std::string();
-    port_->lock();
+    TPortLock lock(*port_, stop_.handle());
+    if (!lock.held()) return std::string();
     ko::logMessage("%s", before);
     port_->purge();
     port_->write(command, 2);
     const std::string reply = readText(*port_, stop_.handle());
     ko::logMessage(after, reply.c_str());
-    port_->unlock();
     return reply;
 }
 
@@ -154,6 +190,7 @@ void TSerialDevice::handleState(int32_t state) {
         setDevice(dsConnected, device ? device.detach() : new TVmDevice(port_, snapshot().ident));
     } else if (state == dsDisconnected) {
         found_ = false;
+        pollWanted_ = false;  // the poll that reported it ends by itself
         setDevice(dsDisconnected, new TVmDevice(port_, ""));
     } else if (onState) {
         onState(state);
@@ -249,7 +286,7 @@ void TSerialDevice::pollBody(ko::TThread& thread) {
         const std::string reply = identify();
         const bool busy = ko::hasToken(reply, "Busy", "- ");
         const TConnection connection = snapshot();
-        TVmDevice* device = connection.device.get();
+        TVmDevice* device = connection.device.get();  // held by the snapshot
         if (busy) {
             if (!device->isBusy()) {
                 device->setBusy(true);
@@ -260,7 +297,7 @@ void TSerialDevice::pollBody(ko::TThread& thread) {
             return;
         } else if (reply == connection.ident) {
             device->setBusy(false);
-            device->refresh();
+            device->refresh(stop_.handle());
             misses = kLaterMisses;
             handOver(dsIdle);
         } else if (--misses == 0) {

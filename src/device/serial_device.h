@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/serial.h"
@@ -63,10 +64,36 @@ class TSerialDevice : public virtual ko::TBase {
     void setSerial(TSerial* port) { port_ = port; }
     // Drops the connection and any running search, then searches anew on its own thread.
     void startSearch();
-    // Ends the poll thread; call before talking to the instrument from the UI thread...
-    void stopPolling();
-    // ...and this afterwards.
+
+    // Keeps the poll from running while it lives; the poll of a connected instrument runs
+    // again when the last pause is gone. Pauses count, so two owners (a command and the online
+    // window) never resume the poll under each other. Made and dropped on the UI thread, and
+    // never kept beyond the channel's life.
+    class TPollPause {
+      public:
+        TPollPause() = default;
+        explicit TPollPause(TSerialDevice* channel);
+        TPollPause(TPollPause&& other) noexcept
+            : channel_(std::exchange(other.channel_, nullptr)) {}
+        TPollPause& operator=(TPollPause&& other) noexcept;
+        ~TPollPause() { release(); }
+        // Gives the pause back now.
+        void release();
+        bool active() const { return channel_ != nullptr; }
+
+      private:
+        TSerialDevice* channel_ = nullptr;
+    };
+    // Ends the poll until the pause is gone; call before talking to the instrument.
+    [[nodiscard]] TPollPause pausePolling() { return TPollPause(this); }
+    int pauses() const { return pauses_; }
+    // The instrument is to be polled: the poll starts now, or when the last pause is gone. A
+    // poll that runs goes on as it is.
     void startPolling();
+    // Ends the poll for good (until startPolling).
+    void stopPolling();
+    // Whether the poll thread runs its loop.
+    bool polling() const { return polling_.load(); }
     // Stops polling and makes a generic object current (dsDisconnected).
     void disconnect();
     // Makes the object current (taking over the caller's reference), reports the state, and
@@ -79,8 +106,9 @@ class TSerialDevice : public virtual ko::TBase {
 
     // Everything at once, under one lock. Its device stays valid while the snapshot lives.
     TConnection snapshot() const;
-    // The current instrument object (owned by the channel; valid until the next state change).
-    TVmDevice* device() const { return snapshot().device.get(); }
+    // The current instrument object, held for as long as the caller keeps the reference (the
+    // next state change makes another one current).
+    ko::TRef<TVmDevice> device() const { return snapshot().device; }
     int32_t state() const { return state_.load(); }
     bool found() const { return found_.load(); }
 
@@ -105,6 +133,9 @@ class TSerialDevice : public virtual ko::TBase {
     // Tries one port with one mode; true when a known instrument answered.
     bool tryPort(const std::string& path, const std::string& mode);
     void pollBody(ko::TThread& thread);
+    // Starts the poll thread unless it runs; ends it.
+    void runPoll();
+    void endPoll();
     // Runs handleState on the UI thread and waits for it.
     void handOver(int32_t state);
     // Makes the object of a found instrument on the search thread: its first queries ("MS",
@@ -118,6 +149,9 @@ class TSerialDevice : public virtual ko::TBase {
     std::atomic<bool> found_{false};
     std::unique_ptr<ko::TThread> searchThread_;
     std::unique_ptr<ko::TThread> pollThread_;
+    std::atomic<bool> polling_{false};  // the poll thread is in its loop
+    bool pollWanted_ = false;           // an instrument is connected (UI thread)
+    int pauses_ = 0;                    // pauses alive (UI thread)
     std::atomic<int32_t> state_{0};
     ko::TEvent stop_;
     std::map<std::string, TFactory> deviceKinds_;

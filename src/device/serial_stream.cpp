@@ -106,11 +106,19 @@ TOnlineLists TSerialStream::readLists() {
 
 bool TSerialStream::send(const std::string& frame, bool purgeFirst) {
     const std::string text = frameText(frame);
-    if (!port_ || !port_->isOpen()) {
+    if (!port_) {
         ko::logMessage("%s not sent: the port is not open\n", text.c_str());
         return false;
     }
-    TPortLock hold(*port_);
+    TPortLock hold(*port_, stop_);
+    if (!hold.held()) {
+        ko::logMessage("%s not sent: stopped while the port was in use\n", text.c_str());
+        return false;
+    }
+    if (!port_->isOpen()) {
+        ko::logMessage("%s not sent: the port is not open\n", text.c_str());
+        return false;
+    }
     if (purgeFirst) port_->purge();
     ko::logMessage("%s\n", text.c_str());
     if (port_->write(frame.data(), int(frame.size())) == int(frame.size())) return true;

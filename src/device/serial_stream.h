@@ -54,7 +54,8 @@ class TSerialStream {
     TOnlineLists readLists();
 
     // Sends a frame under the port lock, after a purge when purgeFirst; nothing is read back.
-    // False, with a line in the log, when the port is closed or took fewer bytes.
+    // False, with a line in the log, when the port is closed or took fewer bytes, or stop came
+    // before the port lock.
     bool send(const std::string& frame, bool purgeFirst = true);
     // The control window's commands.
     bool setControl(const TControlCode& code, int value);

@@ -51,15 +51,16 @@ TVerdimet::TVerdimet(TSerial* port, const std::string& ident, const std::string&
     if (supports(cfTable)) readTable();
 }
 
-bool TVerdimet::query(const char* command, const char* logFormat, int32_t fallback,
-                      int32_t& value) {
+bool TVerdimet::query(const char* command, const char* logFormat, int32_t fallback, int32_t& value,
+                      ko::THandle stop) {
     value = fallback;
     if (!port()) return false;
-    TPortLock lock(*port());
+    TPortLock lock(*port(), stop);
+    if (!lock.held()) return false;
     port()->purge();
     port()->write(command, 2);
     std::string reply;
-    const bool answered = readText(*port(), waitHandle(), reply) && !reply.empty();
+    const bool answered = readText(*port(), stop, reply) && !reply.empty();
     if (answered) value = decimalOr(reply, 0);
     ko::logMessage(logFormat, value);
     return answered;
@@ -77,8 +78,11 @@ int32_t TVerdimet::queryMemoryUsed() {
     return used;
 }
 
-void TVerdimet::refresh() {
-    memoryUsed_ = queryMemoryUsed();
+void TVerdimet::refresh(ko::THandle stop) {
+    int32_t used = 0;
+    const bool answered = query("ML", "memLast:%d\n", 0, used, stop.valid() ? stop : waitHandle());
+    // A poll being stopped is no instrument that lost its measurements.
+    if (answered || !stop.valid() || ko::waitForAny({stop}, 0) != 0) memoryUsed_ = used;
 }
 
 bool TVerdimet::supports(int capability) {
@@ -142,10 +146,15 @@ TDownloadResult TVerdimet::download(const TProgress& progress) {
                     {}};
         }
         std::vector<uint8_t> image(size_t(total), 0);
-        const TResult read = readRange(image.data(), 0, total, progress);
-        if (!read.ok()) {
+        const TRangeRead read = readRange(image.data(), 0, total, progress);
+        if (!read.result.ok()) {
             ko::logMessage("error in download\n");
-            return {read, {}};
+            // What came before the break is the caller's to keep.
+            TDownloadResult broken(read.result, {});
+            image.resize(size_t(read.bytesRead));
+            broken.partialImage = std::move(image);
+            broken.expectedBytes = total;
+            return broken;
         }
         TDownloadResult result;
         result.record = createRecordForFormat(format, std::move(image), &nTable_);
@@ -165,24 +174,26 @@ TResult TVerdimet::lineFailure(TFailure failure, std::string detail) const {
     return TResult::failed(failure, std::move(detail));
 }
 
-TResult TVerdimet::readRange(uint8_t* destination, int start, int end, const TProgress& progress) {
+TVerdimet::TRangeRead TVerdimet::readRange(uint8_t* destination, int start, int end,
+                                           const TProgress& progress) {
     const int total = end - start;
     for (int done = 0; done < total;) {
         const int k = std::min(kBlockSize, total - done);
         bool read = false;
         for (int attempt = 0; attempt < kBlockAttempts && !read; ++attempt) {
-            if (cancelRequested()) return TResult::failed(TFailure::cancelled);
+            if (cancelRequested()) return {TResult::failed(TFailure::cancelled), done};
             read = readBlock(destination + done, start + done, start + done + k);
         }
-        if (cancelRequested()) return TResult::failed(TFailure::cancelled);
+        if (cancelRequested()) return {TResult::failed(TFailure::cancelled), done};
         if (!read)
-            return lineFailure(TFailure::blockFailed,
-                               ko::formatText("bytes %d to %d, asked for %d times", start + done,
-                                              start + done + k, kBlockAttempts));
+            return {lineFailure(TFailure::blockFailed,
+                                ko::formatText("bytes %d to %d, asked for %d times", start + done,
+                                               start + done + k, kBlockAttempts)),
+                    done};
         done += k;
         if (progress) progress(int(int64_t(done) * 100 / total));
     }
-    return {};
+    return {{}, total};
 }
 
 bool TVerdimet::readBlock(uint8_t* destination, int start, int end) {
@@ -267,6 +278,41 @@ TResult TVerdimet::eraseMemory() {
         ko::logMessage("memoryErase: %s\n", e.what());
         return lineFailure(TFailure::unexpected, e.what());
     }
+}
+
+TResult TVerdimet::eraseAfterDownload(int32_t downloaded) {
+    if (!port()) return notConnected();
+    try {
+        TPortLock lock(*port());
+        if (TResult changed = changedSince(downloaded); !changed.ok()) {
+            ko::logMessage("memoryErase withheld: %s\n", changed.text().c_str());
+            return changed;
+        }
+        return eraseMemory();
+    } catch (const std::exception& e) {
+        ko::logMessage("memoryErase: %s\n", e.what());
+        return lineFailure(TFailure::unexpected, e.what());
+    }
+}
+
+TResult TVerdimet::changedSince(int32_t downloaded) {
+    TSerial& line = *port();
+    ko::logMessage("WH\n");
+    line.purge();
+    line.write("WH", 2);
+    const std::string identity = readText(line, waitHandle());
+    ko::logMessage("WH: %s\n", identity.c_str());
+    if (ko::hasToken(identity, "Busy", "- "))
+        return TResult::failed(TFailure::memoryChanged, "it is measuring");
+    int32_t used = 0;
+    if (!query("ML", "memLast:%d\n", 0, used))
+        return lineFailure(TFailure::notConfirmed, "how much of its memory is in use (ML)");
+    memoryUsed_ = used;
+    if (used != downloaded)
+        return TResult::failed(
+            TFailure::memoryChanged,
+            ko::formatText("it holds %d bytes now, %d were downloaded", used, downloaded));
+    return {};
 }
 
 TResult TVerdimet::readTable() {

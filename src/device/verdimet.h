@@ -38,8 +38,8 @@ class TVerdimet : public TVmDevice {
     TVerdimet(TSerial* port, const std::string& ident, const std::string& version);
     ~TVerdimet() override = default;
 
-    // Rereads the memory in use.
-    void refresh() override;
+    // Rereads the memory in use; a count the stop cut short leaves the one it had.
+    void refresh(ko::THandle stop = ko::kNoHandle) override;
     bool supports(int capability) override;
     // Reads the memory in use in blocks, each checked by its sum and asked for up to 10 times;
     // reports the percentage done after each block. Fails when the memory is empty, the image
@@ -53,6 +53,7 @@ class TVerdimet : public TVmDevice {
     // log, and in the result.
     TResult programFirmware(const TProgress& progress, ko::TStream& image) override;
     TResult eraseMemory() override;
+    TResult eraseAfterDownload(int32_t downloaded) override;
     TOnlineWindowKind onlineWindowKind() const override;
     TResult readTable() override;
     int32_t memorySize() const override { return memorySize_; }
@@ -63,9 +64,21 @@ class TVerdimet : public TVmDevice {
     int32_t queryMemoryUsed();
 
   private:
-    // A decimal reply to a two-letter query, logged with logFormat; false when none came.
-    bool query(const char* command, const char* logFormat, int32_t fallback, int32_t& value);
-    TResult readRange(uint8_t* destination, int start, int end, const TProgress& progress);
+    // A decimal reply to a two-letter query, logged with logFormat; false when none came. The
+    // wait ends early when stop (by default this object's wait event) is signalled.
+    bool query(const char* command, const char* logFormat, int32_t fallback, int32_t& value,
+               ko::THandle stop);
+    bool query(const char* command, const char* logFormat, int32_t fallback, int32_t& value) {
+        return query(command, logFormat, fallback, value, waitHandle());
+    }
+    // Why the memory may not be erased after a download of `downloaded` bytes: the instrument
+    // measures, or holds other bytes now. Under the port lock.
+    TResult changedSince(int32_t downloaded);
+    struct TRangeRead {
+        TResult result;
+        int bytesRead = 0;  // from the start, in whole blocks
+    };
+    TRangeRead readRange(uint8_t* destination, int start, int end, const TProgress& progress);
     bool readBlock(uint8_t* destination, int start, int end);
     // Receives up to count bytes, waiting on the port while none is waiting; gives up after
     // the stall bound without a byte. Logs every byte; returns how many came.

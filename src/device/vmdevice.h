@@ -46,8 +46,9 @@ class TVmDevice : public virtual ko::TBase {
     ~TVmDevice() override = default;
 
     // Rereads what the instrument changes by itself while it is connected (the poll thread
-    // calls it after every normal answer). Nothing here.
-    virtual void refresh() {}
+    // calls it after every normal answer); its waits end early when stop is signalled. Nothing
+    // here.
+    virtual void refresh(ko::THandle /*stop*/ = ko::kNoHandle) {}
     virtual bool supports(int /*capability*/) { return false; }
     // Why a download would fail before a byte is exchanged (no instrument, its boot loader, an
     // image format without a record, an empty memory); ok when it may be tried.
@@ -65,6 +66,10 @@ class TVmDevice : public virtual ko::TBase {
     }
     // Erases the measurement memory, or tells why the instrument did not confirm it.
     virtual TResult eraseMemory() { return notConnected(); }
+    // Erases the memory after a download of `downloaded` bytes, but only when the instrument,
+    // asked again under the same hold of the port, is not measuring and holds just those bytes:
+    // otherwise a measurement taken since the download would be erased unread (memoryChanged).
+    virtual TResult eraseAfterDownload(int32_t /*downloaded*/) { return notConnected(); }
     // Which on-line window suits this instrument; the GUI creates it.
     virtual TOnlineWindowKind onlineWindowKind() const { return TOnlineWindowKind::none; }
     // Reads the instrument's N-table; the table stays empty unless it came whole.

@@ -111,6 +111,8 @@ class TCritical : public virtual TBase {
     TCritical& operator=(const TCritical&) = delete;
 
     virtual void enter() { mutex_.lock(); }
+    // Takes the lock only when no other thread holds it; true when taken.
+    virtual bool tryEnter() { return mutex_.try_lock(); }
     virtual void leave() { mutex_.unlock(); }
 
   private:

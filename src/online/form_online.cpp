@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "widgets/command_guard.h"
 #include "online/clock_group.h"
 #include "online/list_reader.h"
 #include "online/online_controls.h"
@@ -32,7 +31,7 @@ TFormOnLine::TFormOnLine(QWidget* mainWindow, verdimet::TSerial* port)
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(mainWindow),
       port_(port),
-      stream_(port) {
+      sender_(port) {
     setObjectName("FormOnLine");
     setWindowTitle("Online");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -60,7 +59,8 @@ TFormOnLine::TFormOnLine(QWidget* mainWindow, verdimet::TSerial* port)
 }
 
 TFormOnLine::~TFormOnLine() {
-    // The reader first: it stops and waits for its worker before the port may go.
+    // The reader first: it stops and waits for its worker before the port may go. The
+    // sender's worker follows with the member.
     delete reader_;
 }
 
@@ -109,15 +109,15 @@ TProtocolTab* TFormOnLine::protocolTab() {
     return protocols_;
 }
 
-void TFormOnLine::send(const std::function<bool(verdimet::TSerialStream&)>& command) {
+void TFormOnLine::send(const std::string& key, std::string frame) {
     if (updating_) return;
     // A command that cannot be sent says so in the log; the window goes on.
-    runGuarded(this, [&] { command(stream_); });
+    sender_.post(key, std::move(frame));
 }
 
 void TFormOnLine::addControl(const verdimet::TControlItem& item) {
     auto setControl = [this](const verdimet::TControlCode& code, int value) {
-        send([&](verdimet::TSerialStream& s) { return s.setControl(code, value); });
+        send("DS" + code, verdimet::setControlFrame(code, value));
     };
     if (const auto* item1 = std::get_if<verdimet::SSwitch>(&item)) {
         auto* group = TRadioGroupOnline::forSwitch(*item1, nullptr);
@@ -130,7 +130,7 @@ void TFormOnLine::addControl(const verdimet::TControlItem& item) {
     } else if (const auto* clock = std::get_if<verdimet::SClock>(&item)) {
         auto* group = new TClockGroup(*clock);
         connect(group, &TClockGroup::clockSet, this, [this](const verdimet::TTimeFields& time) {
-            send([&](verdimet::TSerialStream& s) { return s.setClock(time); });
+            send("DSTM", verdimet::clockFrame(time));
         });
         timeTab()->add(group);
     } else if (const auto* choice = std::get_if<verdimet::SChoice>(&item)) {
@@ -146,9 +146,9 @@ void TFormOnLine::buildControls(const verdimet::TOnlineLists& lists) {
         addControl(item);
     for (const verdimet::SProtocol& protocol : lists.protocols.items) {
         auto* button = new TButtonOnline(protocol);
-        connect(button, &TButtonOnline::start, this, [this](uint8_t id) {
-            send([&](verdimet::TSerialStream& s) { return s.startProtocol(id); });
-        });
+        // Each start is a command of its own: never replaced.
+        connect(button, &TButtonOnline::start, this,
+                [this](uint8_t id) { send("", verdimet::startProtocolFrame(id)); });
         protocolTab()->add(button);
     }
     for (TBaseTab* tab :

@@ -4,8 +4,10 @@
 // (building the controls, the clock running on) sends nothing.
 //
 //     auto* window = new TFormOnLine(mainWindow, &device.serial());
-//     connect(window, &TFormOnLine::controlsRead, [&] { device.resumePolling(); });
+//     connect(window, &TFormOnLine::controlsRead, [&] { pause.release(); });
 //     window->updateControls();      // reads on a worker, shows the window when done
+//
+// The commands go out from a worker too (TFrameSender): the window never waits for the port.
 //
 // The window docks at the main window's right edge, along its bottom or near its top, and
 // follows it when asked to place itself.
@@ -14,6 +16,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "device/frame_sender.h"
 #include "device/online_layout.h"
 #include "device/serial_stream.h"
 
@@ -47,6 +50,9 @@ class TFormOnLine : public QWidget {
     void place();
     verdimet::TDockPosition dockPosition() const { return dock_; }
 
+    // Commands the user gave that have not yet gone out.
+    int commandsPending() const { return sender_.pending(); }
+
     QTabWidget* pages() const { return pages_; }
     // The line that says a list broke off (hidden when both came whole).
     QLabel* listEndLabel() const { return listEnd_; }
@@ -70,12 +76,13 @@ class TFormOnLine : public QWidget {
     void showListEnds(const verdimet::TOnlineLists& lists);
     // The client area for the active tab.
     void fitToActiveTab();
-    // Each user action sends through these; nothing while the window is being filled.
-    void send(const std::function<bool(verdimet::TSerialStream&)>& command);
+    // Each user action sends through this; nothing while the window is being filled. Frames of
+    // the same key replace each other while they wait.
+    void send(const std::string& key, std::string frame);
 
     QWidget* main_;
     verdimet::TSerial* port_;
-    verdimet::TSerialStream stream_;
+    verdimet::TFrameSender sender_;
     QTabWidget* pages_;
     QLabel* listEnd_;
     TSwitchTab* switches_ = nullptr;

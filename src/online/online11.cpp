@@ -3,14 +3,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "widgets/command_guard.h"
 #include "device/device_manager.h"
-#include "device/serial_stream.h"
+#include "device/online_frames.h"
 
 TfmOnline11::TfmOnline11(QWidget* parent, verdimet::TDevice& device)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      device_(device) {
+      device_(device),
+      sender_(&device.serial()) {
     setObjectName("fmOnline11");
     setWindowTitle("Online Control");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -42,8 +42,9 @@ bool TfmOnline11::pausing() const {
 
 void TfmOnline11::start(int index) {
     if (pausing()) return;
-    // A write that fails says so in the log; the pause follows all the same.
-    runGuarded(this, [&] { verdimet::TSerialStream(&device_.serial()).startOjipProtocol(index); });
+    // "RP" and the protocol's digit, without purging what the instrument has sent. A write
+    // that fails says so in the log; the pause follows all the same.
+    sender_.post("", verdimet::startProtocolFrame(uint8_t('0' + index)), false);
     for (QPushButton* button : buttons_)
         button->setEnabled(false);
     device_.setState(verdimet::asOnlinePause);

@@ -29,7 +29,7 @@ TfmOnline11* OnlineControl::ojipDialog() const {
 
 void OnlineControl::toggle() {
     if (window_)
-        close();
+        closeWindow();
     else
         open();
 }
@@ -46,35 +46,28 @@ void OnlineControl::open() {
         }
         case verdimet::TOnlineWindowKind::controlWindow: {
             // The lists are read with the port to themselves; the poll runs again after.
-            device_.pausePolling();
-            pollPaused_ = true;
+            listsPause_ = device_.pausePolling();
             auto* form = new TFormOnLine(main_, &device_.serial());
             window_ = form;
-            connect(form, &TFormOnLine::controlsRead, this, &OnlineControl::resumePolling);
-            connect(form, &QObject::destroyed, this, &OnlineControl::resumePolling);
+            connect(form, &TFormOnLine::controlsRead, this, [this] { listsPause_.release(); });
+            connect(form, &QObject::destroyed, this, [this] { listsPause_.release(); });
             form->updateControls();
             return;
         }
     }
 }
 
-void OnlineControl::close() {
-    // At once, not later: a reading that still runs stops now, and its paused poll resumes
-    // before anything else may pause it again.
+void OnlineControl::closeWindow() {
+    // At once, not later: a reading that still runs stops now, before its port is used by
+    // anything else.
     delete window_.data();
-}
-
-void OnlineControl::resumePolling() {
-    if (!pollPaused_) return;
-    pollPaused_ = false;
-    device_.resumePolling();
 }
 
 void OnlineControl::stateChanged() {
     if (!window_) return;
     // The instrument went away (or was forgotten for a new search).
     if (device_.onlineWindowKind() == verdimet::TOnlineWindowKind::none) {
-        close();
+        closeWindow();
         return;
     }
     if (TFormOnLine* form = controlWindow())

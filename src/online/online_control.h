@@ -5,11 +5,14 @@
 // as that moves or is resized.
 //
 // The poll is paused while the control window reads the instrument's lists (on a worker) and
-// runs again once they have come, or once the window is closed before.
+// runs again once they have come, or once the window is closed before, unless another command
+// holds it paused too.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+
+#include "device/serial_device.h"
 
 class QWidget;
 class TFormOnLine;
@@ -22,11 +25,13 @@ class OnlineControl : public QObject {
     Q_OBJECT
   public:
     OnlineControl(QWidget* mainWindow, verdimet::TDevice& device);
-    // Closes an open window; the poll is left as it is (the program is ending).
+    // Closes an open window; a pause of the poll it held goes with it.
     ~OnlineControl() override;
 
     // The command.
     void toggle();
+    // Closes the open window at once (a reading it runs stops and is waited for).
+    void closeWindow();
     // After every change of the device manager's state.
     void stateChanged();
 
@@ -40,11 +45,9 @@ class OnlineControl : public QObject {
 
   private:
     void open();
-    void close();
-    void resumePolling();
 
     QWidget* main_;
     verdimet::TDevice& device_;
     QPointer<QWidget> window_;
-    bool pollPaused_ = false;
+    verdimet::TSerialDevice::TPollPause listsPause_;  // while the lists are read
 };

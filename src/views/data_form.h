@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/gps_attach.h"
+#include "data/record_walk.h"
 #include "data/value_table.h"
 #include "data/vmdata.h"
 
@@ -21,8 +22,9 @@ class TDataForm : public QWidget {
     virtual void saveToFile(const QString& path) = 0;
     // Runs the export dialog and writes the export file.
     virtual void exportData() = 0;
-    // Takes in another record (a download or a loaded file); false when the view declines.
-    virtual bool addData(verdimet::TVmData* record) = 0;
+    // Takes in another record (a download or a loaded file): declined, taken, or taken with an
+    // error of its walk (the values before the fault stay, and the view has said so).
+    virtual verdimet::TRecordWalk::TAddResult addData(verdimet::TVmData* record) = 0;
     virtual verdimet::TVmData* getRecord() const = 0;
     // Gives the values their GPS positions from a GPS file of any kind (a logger's file
     // merged whole unless the options say otherwise); a record that keeps none declines.

@@ -47,8 +47,8 @@ void TVerdimetForm::exportData() {
     writeExport(dialog.fileName(), {dialog.exportFt(), dialog.exportQy()});
 }
 
-bool TVerdimetForm::addData(verdimet::TVmData*) {
-    return false;
+verdimet::TRecordWalk::TAddResult TVerdimetForm::addData(verdimet::TVmData*) {
+    return verdimet::TRecordWalk::TAddResult::declined;
 }
 
 void TVerdimetForm::writeExport(const QString& path,

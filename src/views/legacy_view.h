@@ -20,7 +20,7 @@ class TVerdimetForm : public TDataForm {
     void saveToFile(const QString& path) override;
     void exportData() override;
     // An old record is never mixed with data of another format: always declined.
-    bool addData(verdimet::TVmData* record) override;
+    verdimet::TRecordWalk::TAddResult addData(verdimet::TVmData* record) override;
     verdimet::TVmData* getRecord() const override { return record_.get(); }
     // The items' Ft or QY figures; these records hold no transients.
     verdimet::TTableExport exportTable(const std::string& path,

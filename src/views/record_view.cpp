@@ -130,13 +130,12 @@ int TVerdimetForm10a::currentGridColumn() const {
     return current.isValid() ? current.column() + 1 : 0;
 }
 
-bool TVerdimetForm10a::addData(TVmData* record) {
+TRecordWalk::TAddResult TVerdimetForm10a::addData(TVmData* record) {
     const TRecordWalk::TAddResult result = walking_.addData(record);
     pages_->showAddedPages();
-    if (result == TRecordWalk::TAddResult::declined) return false;
     if (result == TRecordWalk::TAddResult::takenWithError)
         MessageBox::error(this, TRecordWalk::kDataWrongMessage);
-    return true;
+    return result;
 }
 
 TVmData* TVerdimetForm10a::getRecord() const {

@@ -31,7 +31,7 @@ class TVerdimetForm10a : public TDataForm {
     void exportData() override;
     // Appends another record's values; "Data from device is wrong" when its walk fails (the
     // values before the fault stay). False when the record is no memory image.
-    bool addData(verdimet::TVmData* record) override;
+    verdimet::TRecordWalk::TAddResult addData(verdimet::TVmData* record) override;
     verdimet::TVmData* getRecord() const override;
     verdimet::TGpsAttachResult attachGpsFile(const std::string& path,
                                              const verdimet::TGpsAttachOptions& options) override;

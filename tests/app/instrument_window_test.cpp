@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -198,6 +199,89 @@ class InstrumentWindowTest : public QObject {
         QVERIFY(!sent("ME"));
     }
 
+    // A measurement taken on the instrument while the download was made a document is not
+    // erased unread: the erase is withheld, and the message says why.
+    void aMeasurementTakenMeanwhileIsNotErased() {
+        connectTo({"--baud", "9600", "--pace"}, 12);
+        verdimet::settingsInForce().memoryErase = true;
+        window->action("meDownload")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(sent("MR0:256"), kWaitMs);
+        QVERIFY(sim->command("grow 1").rfind("memory: ", 0) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
+        const MessageBox::Shown shown = MessageBox::history().back();
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QVERIFY2(shown.text.startsWith("The measurements were downloaded, but the instrument's "
+                                       "memory changed since the download began, so it was not "
+                                       "erased (it holds "),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.contains("download again to take the new measurements"));
+        QCOMPARE(window->pageCount(), 1);
+        QVERIFY(!sent("ME"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        QVERIFY(window->statusPanel(2)->text() !=
+                QString("%1 of 524288 Bytes used").arg(image.size()));
+        verdimet::settingsInForce().memoryErase = false;
+    }
+
+    // "Add to opened": a download whose walk fails in the open document is not taken whole,
+    // so it erases nothing, as a new document that cannot be made erases nothing.
+    void aDownloadTheOpenDocumentCannotWalkErasesNothing() {
+        connectTo({});
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->pageCount(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        // A data block before any protocol: the walk cannot place it.
+        connectToImage(
+            QByteArray::fromHex("0100010002"
+                                "080002aabb"));
+        verdimet::settingsInForce().addToOpened = true;
+        verdimet::settingsInForce().memoryErase = true;
+        window->action("meDownload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 2, kWaitMs);
+        QCOMPARE(gui_test::shownTexts()[0], QString("Data from device is wrong"));
+        const QString said = gui_test::shownTexts()[1];
+        QVERIFY2(said.startsWith("Download failed: the downloaded measurements could not be "
+                                 "taken: Data from device is wrong.\nThe measurements are still "
+                                 "in the instrument; nothing was erased."),
+                 qPrintable(said));
+        QCOMPARE(window->pageCount(), 1);
+        QVERIFY(!sent("ME"));
+        verdimet::settingsInForce().addToOpened = false;
+        verdimet::settingsInForce().memoryErase = false;
+    }
+
+    // A download that breaks off keeps what came and offers the measurements that came whole.
+    void aBrokenDownloadOffersWhatCameWhole() {
+        connectTo({"--baud", "9600", "--pace"}, 30);
+        verdimet::settingsInForce().memoryErase = true;
+        MessageBox::setNextAnswers({QMessageBox::Yes});
+        window->action("meDownload")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window->gauge()->value() >= 30, kWaitMs);
+        sim.reset();  // the instrument is switched off
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
+        const MessageBox::Shown shown = MessageBox::history().back();
+        QVERIFY2(shown.text.startsWith("Download failed: the serial port stopped working"),
+                 qPrintable(shown.text));
+        QVERIFY(shown.text.contains(QString("The download broke off after ")));
+        QVERIFY(
+            shown.text.contains(QString(" of %1 bytes; nothing was erased.").arg(image.size())));
+        const QStringList kept = archivedImages();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept[0].endsWith("_partial.img"));
+        QVERIFY(shown.text.contains("The bytes read are kept in " + kept[0]));
+        QVERIFY(shown.text.contains(
+            QRegularExpression("Open the \\d+ measurements that came whole\\?$")));
+        // Yes: they open as a new document.
+        QTRY_COMPARE_WITH_TIMEOUT(window->pageCount(), 1, kWaitMs);
+        const verdimet::TVmData* record = window->view(0)->getRecord();
+        const QByteArray read = fileBytes(kept[0].toStdString());
+        QVERIFY(record->length() > 0 && record->length() <= read.size());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(record->data()), record->length()),
+                 read.left(record->length()));
+        QVERIFY(!sent("ME"));
+        verdimet::settingsInForce().memoryErase = false;
+    }
+
     // With "Only new measurements" the user is told what was downloaded before; a download
     // that brings nothing new opens no document.
     void onlyNewMeasurementsSaysWhatWasDownloadedBefore() {
@@ -370,7 +454,18 @@ class InstrumentWindowTest : public QObject {
         const std::string imageFile = (work->path() + "/image.bin").toStdString();
         QVERIFY(SimProcess::runToEnd({"--generate", std::to_string(measurements), "--seed", "3",
                                       "--write-image", imageFile}));
+        startSimulator(std::move(options));
+    }
+    // The same with a memory of these bytes.
+    void connectToImage(const QByteArray& bytes) {
+        std::ofstream((work->path() + "/image.bin").toStdString(), std::ios::binary)
+            .write(bytes.constData(), bytes.size());
+        startSimulator({});
+    }
+    void startSimulator(std::vector<std::string> options) {
+        const std::string imageFile = (work->path() + "/image.bin").toStdString();
         image = fileBytes(imageFile);
+        sim.reset();
         transcript = (work->path() + "/transcript.txt").toStdString();
         options.insert(options.end(), {"--image", imageFile, "--transcript", transcript});
         sim = std::make_unique<SimProcess>(options);

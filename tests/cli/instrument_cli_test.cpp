@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "cli/instrument_cli_fixture.h"
 #include "data/records.h"
@@ -189,6 +191,74 @@ TEST_F(InstrumentCliTest, NothingIsErasedThatWasNotSaved) {
         EXPECT_FALSE(sent("ME"));
         EXPECT_EQ(memoryUsed(), std::to_string(image().size()) + " bytes");
     }
+}
+
+// The instrument measures while a download runs: "--erase" withholds the erase, says why and
+// fails; the file holds what was downloaded, the instrument everything.
+TEST_F(InstrumentCliTest, AMeasurementTakenDuringTheDownloadIsNotErased) {
+    startSim({"--baud", "9600", "--pace"}, 12);
+    CliRun run;
+    const std::vector<std::string> args = {"download", "--port",  sim->port(),
+                                           "-o",       "out.dat", "--erase"};
+    std::thread downloading([&] { run = runCli(args); });
+    for (int i = 0; i < 3000 && !sent("MR0:256"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string grown = sim->command("grow 1");
+    downloading.join();
+    ASSERT_EQ(grown.rfind("memory: ", 0), 0u) << grown;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("verdimet-cli: download -> the measurements are saved, but the "
+                           "instrument's memory changed since the download began, so it was not "
+                           "erased (it holds " +
+                           grown.substr(8, grown.find(' ', 8) - 8) + " bytes now, " +
+                           std::to_string(image().size()) +
+                           " were downloaded); download again "
+                           "to take the new measurements\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readRecord14("out.dat")->bytes(), image());
+    EXPECT_FALSE(sent("ME"));
+}
+
+// The instrument goes away in the middle of a download: what came whole is saved, the bytes
+// read are kept in the archive under a name that says they are partial, and the command fails
+// saying so.
+TEST_F(InstrumentCliTest, ADownloadThatBreaksOffSavesWhatCameWhole) {
+    startSim({"--baud", "9600", "--pace"}, 30);
+    const Bytes whole = image();
+    CliRun run;
+    const std::vector<std::string> args = {"download", "--port",  sim->port(),
+                                           "-o",       "out.dat", "--erase"};
+    std::thread downloading([&] { run = runCli(args); });  // sim goes away meanwhile
+    const std::string halfWay = "MR" + std::to_string(whole.size() / 256 / 2 * 256) + ":";
+    for (int i = 0;
+         i < 6000 && readFile(dir.file("transcript.txt")).find(halfWay) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sim.reset();  // switched off half-way
+    downloading.join();
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> files = archived(dir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("_partial.img"), std::string::npos);
+    const Bytes read = readBytes(files[0]);
+    ASSERT_GT(read.size(), 0u);
+    ASSERT_LT(read.size(), whole.size());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.begin()));
+    auto saved = readRecord14("out.dat");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(
+        saved->bytes(),
+        Bytes(read.begin(), read.begin() + Bytes::difference_type(wholeMeasurementsLength(read))));
+    const std::string partial = "the download is partial: " + std::to_string(read.size()) + " of " +
+                                std::to_string(whole.size()) + " bytes came, only the " +
+                                std::to_string(saved->descriptionCount()) +
+                                " measurements that came whole are saved to out.dat; the bytes "
+                                "read are kept in " +
+                                files[0] + "; nothing was erased\n";
+    EXPECT_NE(run.err.find("verdimet-cli: download -> the serial port stopped working"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(partial), std::string::npos) << run.err;
 }
 
 TEST_F(InstrumentCliTest, EraseEmptiesTheMemory) {

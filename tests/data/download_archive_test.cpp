@@ -55,6 +55,33 @@ TEST(DownloadArchiveTest, KeepsEveryImageUnderADatedNameNeverReplacingOne) {
         std::string::npos);
 }
 
+// The bytes of a download that broke off are kept, under a name that says so; they are never
+// taken for an earlier download, whose measurements would then count as downloaded before.
+TEST(DownloadArchiveTest, ThePartOfABrokenDownloadIsKeptButIsNoEarlierDownload) {
+    TempDir dir;
+    const TDownloadArchive archive(dir.file("downloads"));
+    const Bytes all = measurements(4);
+    const Bytes part = measurements(2);
+    const std::string kept = archive.keepPartial(part, "Verdimet-10452", 14, noon());
+    EXPECT_EQ(kept, dir.file("downloads/2024-05-14_120000_Verdimet-10452_format14_partial.img"));
+    EXPECT_EQ(readBytes(kept), part);
+    EXPECT_EQ(archive.keepPartial(part, "Verdimet-10452", 14, noon()),
+              dir.file("downloads/2024-05-14_120000_Verdimet-10452_format14_partial-2.img"));
+
+    const TNewPart taken = newMeasurements(all, archive, archive.keep(all, "Verdimet-10452", 14));
+    EXPECT_EQ(taken.outcome, TNewPart::allNew);
+    EXPECT_EQ(taken.image, all);
+
+    for (const auto& [path, partial] : std::vector<std::pair<std::string, bool>>{
+             {kept, true},
+             {"/a/2024-05-14_120000_V_format14_partial-12.img", true},
+             {"/a/2024-05-14_120000_V_format14.img", false},
+             {"/a/2024-05-14_120000_V_partial_format14.img", false},
+             {"/a/2024-05-14_120000_V_format14_partial-x.img", false},
+         })
+        EXPECT_EQ(isPartialImage(path), partial) << path;
+}
+
 TEST(DownloadArchiveTest, TheFolderFollowsXdgDataHome) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string before = saved ? saved : "";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/image_builder.h"
 #include "foundation/log.h"
 #include "foundation/mstream.h"
 #include "support/test_support.h"
@@ -176,6 +177,46 @@ TEST(VmDataTest, AnErrorInACallbackEndsTheWalk) {
     };
     EXPECT_EQ(errorText([&] { data.parse(sink); }), "TSink::onPAR -> rejected");
     EXPECT_EQ(calls, 1);
+}
+
+// A download that breaks off leaves an image cut anywhere: in a time stamp, in a data block, at
+// an entry's end. What is taken of it ends where the last measurement it reaches begins, and
+// parses to its end.
+TEST(VmDataTest, ACutImageKeepsItsWholeMeasurements) {
+    testing_support::ImageBuilder builder;
+    std::vector<size_t> stamps;  // where each measurement begins
+    stamps.push_back(builder.bytes.size());
+    builder.time(9, 0).data(8, Bytes(40, 0x11)).data(8, Bytes(30, 0x22));
+    stamps.push_back(builder.bytes.size());
+    builder.time(9, 5).fo(1200, 200);
+    stamps.push_back(builder.bytes.size());
+    builder.time(9, 9).data(13, Bytes(25, 0x33)).par(7);
+    const Bytes image = builder.bytes;
+    constexpr size_t kStampSize = 5;
+
+    for (size_t cut = 0; cut <= image.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Bytes read(image.begin(), image.begin() + std::ptrdiff_t(cut));
+        // The last measurement whose time stamp came whole may still lack entries.
+        size_t expected = 0;
+        int whole = 0;
+        for (size_t i = 0; i < stamps.size(); ++i)
+            if (stamps[i] + kStampSize <= cut) expected = stamps[i], whole = int(i);
+        const size_t length = wholeMeasurementsLength(read);
+        ASSERT_EQ(length, expected);
+        TVmData part(Bytes(read.begin(), read.begin() + std::ptrdiff_t(length)));
+        int times = 0;
+        TVmDataEvent sink;
+        sink.onTime = [&](const TPackedTime*) { ++times; };
+        EXPECT_NO_THROW(part.parse(sink));
+        EXPECT_EQ(times, whole);
+    }
+    // An image broken by a byte that is no entry keeps the measurements before the one it is
+    // in.
+    Bytes broken = image;
+    broken.insert(broken.begin() + std::ptrdiff_t(stamps[2]), 0xEE);
+    EXPECT_EQ(wholeMeasurementsLength(broken), stamps[1]);
+    EXPECT_EQ(wholeMeasurementsLength(Bytes{}), 0u);
 }
 
 TEST(VmDataTest, AppendedImagesParseInOrder) {

@@ -119,27 +119,69 @@ TEST_F(DeviceManagerTest, RestartSearchFindsTheInstrumentAndForgetDropsIt) {
     EXPECT_EQ(device->onlineWindowKind(), TOnlineWindowKind::controlWindow);
     EXPECT_TRUE(pollRuns());
 
+    // A reference handed out keeps its instrument whatever the channel does meanwhile.
+    const ko::TRef<TVmDevice> held = device->instrument();
     device->forgetInstrument();
     EXPECT_EQ(device->getState(), asReady);
     EXPECT_EQ(device->instrumentName(), "");
     EXPECT_FALSE(device->instrument()->supports(cfDownload));
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_EQ(held->ident(), "Verdimet-10452");
+}
+
+// The online window pauses the poll while it reads its lists; a Download started meanwhile
+// pauses it too. The window's lists coming in the middle of the download must not start the
+// poll under it: it runs again only when both are done.
+TEST_F(DeviceManagerTest, APollPausedByTwoOwnersRunsOnlyWhenBothAreDone) {
+    ASSERT_TRUE(SimProcess::runToEnd(
+        {"--generate", "12", "--seed", "5", "--write-image", dir.file("image.bin")}));
+    find({"--image", dir.file("image.bin"), "--baud", "19200", "--pace"});
+    TDevice::TPollPause online = device->pausePolling();
+    EXPECT_FALSE(device->channel().polling());
+    std::atomic<int> lastPercent{-1};
+    std::optional<TDownloadRun> run;
+    ASSERT_TRUE(device->startDownload([&](int p) { lastPercent = p; }, [](TVmData&) {},
+                                      [&](const TDownloadRun& done) { run = done; }));
+    ASSERT_TRUE(pumpUntil([&] { return lastPercent > 0; }, 60000));
+    EXPECT_EQ(device->channel().pauses(), 2);
+    online.release();  // the lists have come
+    EXPECT_FALSE(device->channel().polling());
+    ASSERT_TRUE(pumpUntil([&] { return run.has_value(); }, 60000));
+    EXPECT_TRUE(run->download.ok()) << run->download.text();
+    // Not one identity request between the memory's blocks.
+    const auto sent = commandsOn(device->serial());
+    const auto first = std::find(sent.begin(), sent.end(), "MR0:256");
+    ASSERT_NE(first, sent.end());
+    const auto lastAck = std::find(sent.rbegin(), sent.rend(), "OK").base();
+    EXPECT_EQ(std::count(first, lastAck, "WH"), 0);
+    EXPECT_EQ(device->channel().pauses(), 0);
+    EXPECT_TRUE(pollRuns());
+    // Starting a poll that runs changes nothing.
+    device->channel().startPolling();
+    EXPECT_TRUE(device->channel().polling());
+    EXPECT_TRUE(pollRuns());
 }
 
 TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsReadyAndPolling) {
+    enum Keep { takes, fails, measuresMeanwhile };
     struct Case {
         const char* what;
         bool memoryErase;
         const char* fault;  // "" for none
-        bool keepFails;
+        Keep keep;
         TFailure failure;
         bool erased;
+        TFailure eraseFailure = TFailure::none;
     };
     for (const Case& c : {
-             Case{"kept, no erase wanted", false, "", false, TFailure::none, false},
-             Case{"kept and erased", true, "", false, TFailure::none, true},
-             Case{"not kept: nothing erased", true, "", true, TFailure::notKept, false},
-             Case{"nothing downloaded: nothing erased", true, "checksum:1", false,
+             Case{"kept, no erase wanted", false, "", takes, TFailure::none, false},
+             Case{"kept and erased", true, "", takes, TFailure::none, true},
+             Case{"not kept: nothing erased", true, "", fails, TFailure::notKept, false},
+             Case{"nothing downloaded: nothing erased", true, "checksum:1", takes,
                   TFailure::blockFailed, false},
+             // The user measures while the document is being made: that is not erased unread.
+             Case{"measured before the erase: nothing erased", true, "", measuresMeanwhile,
+                  TFailure::none, false, TFailure::memoryChanged},
          }) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> options = {"--generate", "3"};
@@ -169,7 +211,10 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
                 EXPECT_EQ(images.size(), archivedBefore + 1);
                 EXPECT_NE(std::find(images.begin(), images.end(), record.bytes()), images.end());
                 ++kept;
-                if (c.keepFails) ko::raiseError("cannot save");
+                if (c.keep == fails) ko::raiseError("cannot save");
+                if (c.keep == measuresMeanwhile) {
+                    EXPECT_EQ(sim->command("grow 1").rfind("memory: ", 0), 0u);
+                }
             },
             [&](const TDownloadRun& done) {
                 EXPECT_TRUE(ko::isUiThread());
@@ -181,21 +226,75 @@ TEST_F(DeviceManagerTest, DownloadSequenceErasesOnlyWhatWasTakenAndAlwaysEndsRea
         EXPECT_EQ(kept, c.failure == TFailure::blockFailed ? 0 : 1);
         EXPECT_EQ(run->download.failure, c.failure);
         EXPECT_EQ(bool(run->download.record), c.failure != TFailure::blockFailed);
-        if (c.keepFails) {
+        if (c.keep == fails) {
             EXPECT_EQ(run->download.text(),
                       "the downloaded measurements could not be taken: cannot save");
         }
         EXPECT_EQ(run->archived.empty(), c.failure == TFailure::blockFailed);
-        EXPECT_EQ(run->eraseTried, c.erased);
-        EXPECT_EQ(run->erase.ok(), true);
+        EXPECT_EQ(run->eraseTried, c.erased || c.eraseFailure != TFailure::none);
+        EXPECT_EQ(run->erase.failure, c.eraseFailure);
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), 0);
         EXPECT_EQ(statesDuring.back(), asDownloading);
         EXPECT_EQ(device->getState(), asReady);
         EXPECT_EQ(states.back(), asReady);
         EXPECT_EQ(sentCount("ME"), c.erased ? 1 : 0);
-        EXPECT_EQ(device->instrument()->memoryUsed(), c.erased ? 0 : used);
+        if (c.keep == measuresMeanwhile) {
+            EXPECT_GT(device->instrument()->memoryUsed(), used);
+        } else {
+            EXPECT_EQ(device->instrument()->memoryUsed(), c.erased ? 0 : used);
+        }
         EXPECT_TRUE(pollRuns());
+    }
+}
+
+// A download that breaks off keeps what came: its bytes in the archive under a name that says
+// they are partial, and the measurements that came whole as a record to offer. Nothing is
+// erased.
+TEST_F(DeviceManagerTest, ABrokenDownloadKeepsWhatCame) {
+    for (const bool instrumentGone : {false, true}) {
+        SCOPED_TRACE(instrumentGone ? "the instrument went away" : "cancelled");
+        // At 9600 baud the memory takes seconds: it is cut short long before its end.
+        ASSERT_TRUE(SimProcess::runToEnd(
+            {"--generate", "30", "--seed", "5", "--write-image", dir.file("image.bin")}));
+        find({"--image", dir.file("image.bin"), "--baud", "9600", "--pace"});
+        settings.memoryErase = true;
+        std::atomic<int> lastPercent{-1};
+        std::optional<TDownloadRun> run;
+        ASSERT_TRUE(device->startDownload([&](int p) { lastPercent = p; }, [](TVmData&) {},
+                                          [&](const TDownloadRun& done) { run = done; }));
+        ASSERT_TRUE(pumpUntil([&] { return lastPercent >= 30; }, 60000));
+        if (instrumentGone)
+            sim.reset();
+        else
+            device->cancel();
+        ASSERT_TRUE(pumpUntil([&] { return run.has_value(); }, 60000));
+
+        EXPECT_EQ(run->download.failure, instrumentGone ? TFailure::portLost : TFailure::cancelled);
+        EXPECT_FALSE(run->download.record);
+        EXPECT_FALSE(run->eraseTried);
+        const TDownloadRun::TPartial& part = run->partial;
+        EXPECT_GT(part.bytesRead, 0u);
+        EXPECT_LT(part.bytesRead, part.bytesExpected);
+        EXPECT_EQ(part.bytesRead % 256, 0u);
+        ASSERT_TRUE(isPartialImage(run->archived)) << run->archived;
+        const Bytes read = readBytes(run->archived);
+        ASSERT_EQ(read.size(), part.bytesRead);
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), readBytes(dir.file("image.bin")).begin()));
+        ASSERT_TRUE(part.record);
+        EXPECT_EQ(part.record->className(), "TVerdimetRecord14");
+        EXPECT_EQ(
+            part.record->bytes(),
+            Bytes(read.begin(), read.begin() + std::ptrdiff_t(wholeMeasurementsLength(read))));
+        EXPECT_GT(part.measurements, 0);
+        EXPECT_EQ(part.measurements, countMeasurements(*part.record));
+        // The archived part is no earlier download: a later one takes everything as new.
+        EXPECT_FALSE(device->archive().longestPrefix(readBytes(dir.file("image.bin"))));
+        EXPECT_EQ(device->getState(), asReady);
+        if (!instrumentGone) {
+            EXPECT_EQ(sentCount("ME"), 0);
+            EXPECT_TRUE(pollRuns());
+        }
     }
 }
 
@@ -254,6 +353,66 @@ TEST_F(DeviceManagerTest, FinishingAnOperationCancelsItAndSilencesItsDone) {
     std::optional<TResult> erased;
     ASSERT_TRUE(device->startErase([&](const TResult& done) { erased = done; }));
     ASSERT_TRUE(pumpUntil([&] { return erased.has_value(); }));
+}
+
+// Whatever a command raises, its done runs and the device manager takes the next command: the
+// window waits for that done before it may close.
+TEST_F(DeviceManagerTest, ACommandThatRaisesAnythingStillEnds) {
+    struct Case {
+        const char* what;
+        bool inProgress;  // raised by the progress callback on the worker, else by keep
+        TFailure failure;
+        const char* text;
+    };
+    for (const Case& c : {Case{"progress raises", true, TFailure::unexpected,
+                               "the operation failed: an error of unknown kind"},
+                          Case{"keep raises", false, TFailure::notKept,
+                               "the downloaded measurements could not be taken: an error of "
+                               "unknown kind"}}) {
+        SCOPED_TRACE(c.what);
+        find({"--generate", "3"});
+        settings.memoryErase = true;
+        std::optional<TDownloadRun> run;
+        ASSERT_TRUE(device->startDownload(
+            [&](int p) {
+                if (c.inProgress && p > 0) throw 42;
+            },
+            [&](TVmData&) {
+                if (!c.inProgress) throw 42;
+            },
+            [&](const TDownloadRun& done) { run = done; }));
+        ASSERT_TRUE(pumpUntil([&] { return run.has_value(); }));
+        EXPECT_FALSE(device->operationRunning());
+        EXPECT_EQ(run->download.failure, c.failure);
+        EXPECT_EQ(run->download.text(), c.text);
+        EXPECT_EQ(device->getState(), asReady);
+        EXPECT_EQ(sentCount("ME"), 0);
+        EXPECT_TRUE(pollRuns());
+    }
+}
+
+// A program that ends while a download has just read the whole memory: the record goes into no
+// window that is going away, and the memory is not erased.
+TEST_F(DeviceManagerTest, AnEndingProgramNeitherKeepsNorErases) {
+    find({"--generate", "3"});
+    settings.memoryErase = true;
+    std::atomic<bool> reachedEnd{false};
+    bool kept = false;
+    ASSERT_TRUE(device->startDownload(
+        [&](int p) {
+            if (p < 100) return;
+            reachedEnd = true;
+            // Holds the worker here until the program has begun to end (finishOperation asks
+            // the instrument to stop).
+            for (int i = 0; i < 1000 && !device->instrument()->cancelRequested(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&](TVmData&) { kept = true; }, [](const TDownloadRun&) {}));
+    ASSERT_TRUE(pumpUntil([&] { return reachedEnd.load(); }));
+    device->finishOperation();
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(sentCount("ME"), 0);
+    EXPECT_EQ(archived().size(), 1u);  // what was read is kept all the same
 }
 
 TEST_F(DeviceManagerTest, EraseOnTheWorkerPausesThePollAroundIt) {

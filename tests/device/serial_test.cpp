@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/link_fixture.h"
@@ -209,6 +212,44 @@ TEST_F(SerialTest, PortLockNestsAndLogsEachCall) {
     port.unlock();
     EXPECT_NE(log().find("TSerial.lock\nTSerial.lock\nTSerial.ulock\nTSerial.ulock\n"),
               std::string::npos);
+}
+
+// The port never closes (or opens anew) under another thread's exchange: open and close wait
+// for the port lock. A thread being stopped need not wait for it.
+TEST_F(SerialTest, OpenAndCloseWaitForTheExchangeThatHoldsThePort) {
+    SimProcess sim({"--generate", "0"});
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    std::atomic<bool> closed{false};
+    std::thread closing;
+    {
+        TPortLock exchange(port);
+        closing = std::thread([&] {
+            port.close();
+            closed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(ask(port, "WH"), "Verdimet-10452");  // the exchange goes on
+    }
+    closing.join();
+    EXPECT_FALSE(port.isOpen());
+
+    ASSERT_TRUE(port.open(sim.port(), kMode9600));
+    ko::TEvent stop;
+    std::thread waiting;
+    bool held = true;
+    {
+        TPortLock exchange(port);
+        waiting = std::thread([&] {
+            TPortLock lock(port, stop.handle());
+            held = lock.held();
+        });
+        stop.set();
+        waiting.join();  // while the lock is still held: the stop ended the wait
+    }
+    EXPECT_FALSE(held);
+    TPortLock free(port, stop.handle());
+    EXPECT_TRUE(free.held());
 }
 
 TEST_F(SerialTest, StatusRepliesAndTheirWaits) {

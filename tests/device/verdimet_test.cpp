@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -268,6 +269,11 @@ TEST_F(VerdimetTest, ADownloadCutShortSaysWhyAndTheInstrumentKeepsItsMemory) {
         EXPECT_EQ(result.failure, c.failure);
         EXPECT_FALSE(result.record);
         EXPECT_LT(blocks, 256);
+        // What came before the break is handed over, in whole blocks.
+        EXPECT_EQ(result.expectedBytes, int(image.size()));
+        EXPECT_EQ(result.partialImage.size(), size_t(blocks) * kBlockSize);
+        EXPECT_TRUE(
+            std::equal(result.partialImage.begin(), result.partialImage.end(), image.begin()));
         EXPECT_TRUE(portUnlocked());
         if (c.failure == TFailure::cancelled) {
             // The rest of the block in flight was taken: the next reply is the instrument's.
@@ -309,6 +315,75 @@ TEST_F(VerdimetTest, EraseNeedsTheInstrumentsConfirmation) {
               "the instrument did not confirm: erasing its memory (ME)");
     EXPECT_NE(log().find("Command ME failed\n"), std::string::npos);
     EXPECT_TRUE(portUnlocked());
+}
+
+// After a download the memory is erased only when the instrument, asked again under the same
+// hold of the port, holds just what was downloaded and is not measuring.
+TEST_F(VerdimetTest, TheEraseAfterADownloadAsksAgainFirst) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bool measureMeanwhile;
+        TFailure failure;
+        const char* detail;
+        Commands sent;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, false, TFailure::none, "", {"WH", "ML", "ME"}},
+        {"measured since",
+         {},
+         true,
+         TFailure::memoryChanged,
+         "it holds %d bytes now, %d were "
+         "downloaded",
+         {"WH", "ML"}},
+        {"measuring", {"--busy"}, false, TFailure::memoryChanged, "it is measuring", {"WH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options = {"--generate", "2"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        connect(options);
+        auto device = make();
+        const int downloaded = device->memoryUsed();
+        int grown = downloaded;
+        if (c.measureMeanwhile) grown = std::stoi(sim->command("grow 1").substr(8));
+        commands();
+        const TResult result = device->eraseAfterDownload(downloaded);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.detail, ko::formatText(c.detail, grown, downloaded));
+        EXPECT_EQ(commands(), c.sent);
+        EXPECT_EQ(device->memoryUsed(), c.failure == TFailure::none ? 0 : grown);
+        if (!result.ok()) {
+            EXPECT_NE(log().find("memoryErase withheld: the instrument's memory changed since the "
+                                 "download began, so it was not erased"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(portUnlocked());
+        port.close();
+    }
+}
+
+// The poll's reread of the memory in use gives up at once when the poll is being stopped, and
+// keeps the count it had: stopping the poll waits for no silent instrument.
+TEST_F(VerdimetTest, ARefreshEndsAtTheStopAndKeepsTheCount) {
+    connect({"--generate", "2"});
+    auto device = make();
+    const int used = device->memoryUsed();
+    port.close();
+    connect({"--fault", "silent"});
+    setReplyTimeOut(60);
+    port.timing().testMs = 100;  // a wait that the stop does not end takes a minute
+    ko::TEvent stop;
+    stop.set();
+    const auto start = std::chrono::steady_clock::now();
+    device->refresh(stop.handle());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(device->memoryUsed(), used);
+    setReplyTimeOut(1);
+    port.timing().testMs = instrumentTiming().testMs;
+    device->refresh();  // not stopped: the silent instrument counts nothing, as always
+    EXPECT_EQ(device->memoryUsed(), 0);
 }
 
 TEST_F(VerdimetTest, TheNTableIsTakenWholeOrNotAtAll) {

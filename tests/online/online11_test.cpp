@@ -82,8 +82,22 @@ class Online11Test : public QObject {
         TfmOnline11 dialog(nullptr, *device);
         dialog.findChild<QPushButton*>("btOJIPB")->click();
         QCOMPARE(device->getState(), asOnlinePause);
-        QVERIFY(services->log().contains("RP2\\x00 not sent: the port is not open"));
+        QTRY_VERIFY(services->log().contains("RP2\\x00 not sent: the port is not open"));
         QTRY_COMPARE_WITH_TIMEOUT(device->getState(), asReady, 20000);
+    }
+
+    // The start goes out from a worker: while the poll holds the port, the click comes back at
+    // once and the pause begins; the frame follows when the port is free.
+    void aStartNeverWaitsForThePort() {
+        TfmOnline11 dialog(nullptr, *device);
+        online_test::PortHolder poll(device->serial());
+        dialog.findChild<QPushButton*>("btOJIPR")->click();
+        QVERIFY(!poll.released());
+        QCOMPARE(device->getState(), asOnlinePause);
+        poll.letGo();
+        QTRY_VERIFY(
+            online_test::Services::readAll(services->path("transcript.txt")).contains("RP1"));
+        QCOMPARE(sim->commands(device->serial()), QStringList({"RP1"}));
     }
 };
 

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/request_pump.h"
@@ -87,6 +89,37 @@ class Sim {
     QString transcript_;
     std::unique_ptr<testing_support::SimProcess> process_;
     size_t seen_ = 0;
+};
+
+// Holds the port's lock on a thread of its own, as the poll does while it waits for an
+// instrument that has fallen silent, until let go or destroyed; at most 15 s, so that a window
+// that waits for the port fails its test instead of hanging it.
+class PortHolder {
+  public:
+    explicit PortHolder(verdimet::TSerial& port)
+        : thread_([this, &port] {
+              verdimet::TPortLock hold(port);
+              holding_.set();
+              ko::waitForAny({letGo_.handle()}, 15000);
+              released_ = true;
+          }) {
+        ko::waitForAny({holding_.handle()}, 10000);
+    }
+    ~PortHolder() { letGo(); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    void letGo() {
+        letGo_.set();
+        if (thread_.joinable()) thread_.join();
+    }
+    // Whether the lock was given up (by letGo, or after the 15 s).
+    bool released() const { return released_; }
+
+  private:
+    ko::TEvent holding_, letGo_;
+    std::atomic<bool> released_{false};
+    std::thread thread_;
 };
 
 }  // namespace online_test

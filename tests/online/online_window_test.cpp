@@ -14,8 +14,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "device/serial.h"
 #include "gui_support/widget_test_support.h"
@@ -71,6 +74,13 @@ class OnlineWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(read.count() == 1, 20000);
         QVERIFY(form->isVisible());
         QVERIFY(!form->reading());
+    }
+
+    // What the instrument took, once the window's commands have gone out (from its worker).
+    QStringList sent() {
+        if (!QTest::qWaitFor([&] { return form->commandsPending() == 0; }, 10000))
+            return {"<commands still pending>"};
+        return sim->commands(*port);
     }
 
   private slots:
@@ -159,7 +169,7 @@ class OnlineWindowTest : public QObject {
         };
         for (const Case& c : cases) {
             c.act();
-            QCOMPARE(sim->commands(*port), c.sent);
+            QCOMPARE(sent(), c.sent);
         }
         // Each frame as it went out, its zero byte included: a switch's is six bytes.
         const QString log = services->log();
@@ -181,11 +191,11 @@ class OnlineWindowTest : public QObject {
         QCOMPARE(sim->commands(*port), QStringList());
 
         clock->synchronize()->click();
-        const QStringList sent = sim->commands(*port);
-        QCOMPARE(sent.size(), 1);
-        QVERIFY2(QRegularExpression("^DSTM\\d{12}$").match(sent[0]).hasMatch(),
-                 qPrintable(sent[0]));
-        QVERIFY(services->log().contains(sent[0] + "\\x00\n"));  // 17 bytes
+        const QStringList synchronized = sent();
+        QCOMPARE(synchronized.size(), 1);
+        QVERIFY2(QRegularExpression("^DSTM\\d{12}$").match(synchronized[0]).hasMatch(),
+                 qPrintable(synchronized[0]));
+        QVERIFY(services->log().contains(synchronized[0] + "\\x00\n"));  // 17 bytes
         QVERIFY(!clock->dateEdit()->isEnabled());
 
         // "Edit" clears the box and lets the user set the date, which sends it with the time.
@@ -195,7 +205,7 @@ class OnlineWindowTest : public QObject {
         QCOMPARE(sim->commands(*port), QStringList());
         clock->timeEdit()->setTime(QTime(9, 3, 0));
         clock->dateEdit()->setDate(QDate(2031, 5, 7));
-        const QStringList edited = sim->commands(*port);
+        const QStringList edited = sent();
         QVERIFY(!edited.isEmpty());
         QCOMPARE(edited.back(), QString("DSTM310507090300"));
     }
@@ -209,7 +219,7 @@ class OnlineWindowTest : public QObject {
         radio(*form, "rgSN", "Off")->click();
         form->enableControls(true);
         QVERIFY(radio(*form, "rgSN", "Off")->isEnabled());
-        QCOMPARE(sim->commands(*port), QStringList({"DI", "GP"}));
+        QCOMPARE(sent(), QStringList({"DI", "GP"}));
     }
 
     void aListCutShortGivesTheControlsSoFarInALiveWindow() {
@@ -250,11 +260,39 @@ class OnlineWindowTest : public QObject {
             if (QRadioButton* off = radio(*form, "rgSN", "Off")) {
                 sim->commands(*port);
                 off->click();
-                QCOMPARE(sim->commands(*port), QStringList({"DSSN0"}));
+                QCOMPARE(sent(), QStringList({"DSSN0"}));
             }
             cleanup();
             init();
         }
+    }
+
+    // The window never waits for the port: while another thread holds it (the poll waiting for
+    // an instrument that fell silent) the user's actions come back at once and the event loop
+    // keeps turning; a slider dragged over its range meanwhile sends its last setting, not one
+    // frame for every step.
+    void theWindowNeverWaitsForThePort() {
+        openOn({"--generate", "1"});
+        sim->commands(*port);
+        online_test::PortHolder poll(*port);
+
+        radio(*form, "rgSN", "Off")->click();
+        QSlider* slider = inBox<QSlider>(*form, "gbAL", "tbValue");
+        for (int position = slider->minimum(); position <= slider->maximum(); ++position)
+            slider->setValue(position);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QTRY_VERIFY(ticks >= 3);
+        QVERIFY(!poll.released());  // all of it while the port was held
+        QVERIFY(form->commandsPending() >= 2);
+
+        poll.letGo();
+        const QStringList frames = sent();
+        QVERIFY2(frames.size() <= 3, qPrintable(frames.join(' ')));
+        QCOMPARE(frames.first(), QString("DSSN0"));
+        QCOMPARE(frames.last(), QString("DSAL0"));  // the last position gives the smallest value
     }
 
     void closingTheWindowWhileItReadsStopsTheReading() {

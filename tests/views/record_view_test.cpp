@@ -141,7 +141,8 @@ class RecordViewTest : public QObject {
         QAbstractItemModelTester tester(&model);
         const int before = model.columnCount();
         QSignalSpy inserted(&model, &QAbstractItemModel::columnsInserted);
-        QVERIFY(view.addData(gui_test::sampleRecord().get()));
+        QCOMPARE(view.addData(gui_test::sampleRecord().get()),
+                 verdimet::TRecordWalk::TAddResult::taken);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(model.columnCount(), 2 * before);
         QCOMPARE(model.index(0, before).data().toString(), QString::number(before + 1));
@@ -156,7 +157,8 @@ class RecordViewTest : public QObject {
         auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
         TVerdimetForm10a& view = *opened;
         const int before = view.model()->columnCount();
-        QVERIFY(view.addData(brokenRecord().get()));
+        QCOMPARE(view.addData(brokenRecord().get()),
+                 verdimet::TRecordWalk::TAddResult::takenWithError);
         QCOMPARE(shownTexts(), QStringList{"Data from device is wrong"});
         QCOMPARE(view.model()->columnCount(), before + 1);
         QCOMPARE(
@@ -316,7 +318,8 @@ class RecordViewTest : public QObject {
         QVERIFY(tabs.tabText(2).startsWith("Graph:"));
         QCOMPARE(visibleTabs(tabs), 2 + measurements);
 
-        QVERIFY(view.addData(gui_test::sampleRecord().get()));
+        QCOMPARE(view.addData(gui_test::sampleRecord().get()),
+                 verdimet::TRecordWalk::TAddResult::taken);
         QCOMPARE(tabs.waitingPages(), measurements);
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2 + 2 * measurements, 60000);
         QCOMPARE(visibleTabs(tabs), 2 + 2 * measurements);
