@@ -23,6 +23,8 @@ bool containsChar(const std::string& text, char c);
 // code page leaves undefined become the control characters of the same number, as Windows
 // converts them.
 std::string windowsLatin1ToUtf8(const std::string& text);
+// The other way: a UTF-8 text in Windows Latin-1, '?' for each character the code page lacks.
+std::string utf8ToWindowsLatin1(const std::string& text);
 
 // The token at position (counting from 1) of a text cut at every separator; empty runs are no
 // tokens. Position 0 is the run starting at the first character ("" when that is a separator).
