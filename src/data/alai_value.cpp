@@ -53,7 +53,7 @@ TCellContent TALAIValue::cellContent() const {
     cell.addGap(8).addResult("Value", ko::formatText("%d", value), value);
     if (!isReference) {
         cell.addResult("Refer.", ko::formatText("%.1f", double(reference)), reference);
-        cell.addEmptyLine().addBig(ko::formatText("%.2f", alai()));
+        cell.addEmptyLine().addBig(ko::formatText("%.2f", alai()), alai());
     }
     return cell;
 }

@@ -27,8 +27,8 @@ TCellContent& TCellContent::addGap(int pixels) {
     return *this;
 }
 
-TCellContent& TCellContent::addBig(const std::string& text) {
-    items.push_back(makeItem(TCellItem::bigText, "", text, 0));
+TCellContent& TCellContent::addBig(const std::string& text, double number) {
+    items.push_back(makeItem(TCellItem::bigText, "", text, number));
     return *this;
 }
 

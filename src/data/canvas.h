@@ -49,17 +49,20 @@ struct TCellItem {
     Kind kind = gap;
     std::string label;
     std::string text;
-    double number = 0;  // the figure behind a reading or result line
+    double number = 0;  // the figure behind a reading, result or big text (NaN: none)
     int pixels = 0;
 };
 
 struct TCellContent {
+    static constexpr double kNoNumber = __builtin_nan("");
+
     std::vector<TCellItem> items;
     bool hasSwatch = false;  // a bar in swatchColor along the bottom
     TColor swatchColor = clBlack;
 
     TCellContent& addGap(int pixels);
-    TCellContent& addBig(const std::string& text);
+    // A big figure gives the number it shows; a big word (a BWI risk) has none.
+    TCellContent& addBig(const std::string& text, double number = kNoNumber);
     TCellContent& addReading(const std::string& label, int value);
     TCellContent& addResult(const std::string& label, const std::string& text, double number);
     TCellContent& addSplit(const std::string& label, const std::string& text, double number);

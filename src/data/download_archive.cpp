@@ -1,10 +1,10 @@
 #include "data/download_archive.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "data/formula_list.h"
 #include "data/vmdata.h"
 #include "foundation/log.h"
 #include "foundation/safe_file.h"
@@ -61,10 +61,8 @@ std::optional<int> wholeMeasurements(const std::vector<uint8_t>& image, size_t l
 }  // namespace
 
 std::string defaultDownloadFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/verdimet/downloads";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/verdimet/downloads";
+    const std::string user = userDataFolder();
+    return (user.empty() ? "./.local/share/verdimet" : user) + "/downloads";
 }
 
 TDownloadArchive::TDownloadArchive(std::string folder) : folder_(std::move(folder)) {}

@@ -21,4 +21,10 @@ std::string timeText(TPackedTime stamp) {
                           f.year);
 }
 
+std::string isoTimeText(TPackedTime stamp) {
+    const TTimeFields t = unpackTime(stamp);
+    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                          t.second);
+}
+
 }  // namespace verdimet

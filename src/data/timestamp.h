@@ -22,5 +22,8 @@ TTimeFields unpackTime(TPackedTime stamp);
 TPackedTime packTime(const TTimeFields& fields);
 // "%d:%02d:%02d  %d.%d.%d": hour, minute, second, then day, month and the full year.
 std::string timeText(TPackedTime stamp);
+// ISO 8601 date and time of the instrument's clock: "2024-05-14T08:38:15". Texts of stamps sort
+// as the times do.
+std::string isoTimeText(TPackedTime stamp);
 
 }  // namespace verdimet

@@ -16,7 +16,7 @@ constexpr int kTopGap = 8;
 
 TCellContent TFlashValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%d", value())).addGap(kTopGap);
+    cell.addGap(kTopGap).addBig(formatText("%d", value()), value()).addGap(kTopGap);
     cell.addReading("Backgr", background).addReading("Flash", flash);
     return cell;
 }
@@ -30,7 +30,7 @@ float TQYValue::qy() const {
 
 TCellContent TQYValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%.2f", qy())).addGap(kTopGap);
+    cell.addGap(kTopGap).addBig(formatText("%.2f", qy()), qy()).addGap(kTopGap);
     cell.addReading("Fo Backgr", foBackground).addReading("Fo Flash", foFlash).addEmptyLine();
     cell.addReading("Fm Backgr", fmBackground).addReading("Fm Flash", fmFlash);
     return cell;
@@ -38,7 +38,7 @@ TCellContent TQYValue::cellContent() const {
 
 TCellContent TIndexValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%.4f", index())).addGap(kTopGap);
+    cell.addGap(kTopGap).addBig(formatText("%.4f", index()), index()).addGap(kTopGap);
     cell.addReading(labelA(), a).addReading(labelB(), b);
     return cell;
 }
@@ -64,20 +64,20 @@ std::string TODValue::title() const {
 
 TCellContent TODValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%.4f", od()));
+    cell.addGap(kTopGap).addBig(formatText("%.4f", od()), od());
     cell.addReading("Flash", flash).addReading("Backg", background).addReading("Level", level);
     return cell;
 }
 
 TCellContent TFloatValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%.2f", double(value)));
+    cell.addGap(kTopGap).addBig(formatText("%.2f", double(value)), value);
     return cell;
 }
 
 TCellContent TPARValue::cellContent() const {
     TCellContent cell;
-    cell.addGap(kTopGap).addBig(formatText("%d", value));
+    cell.addGap(kTopGap).addBig(formatText("%d", value), value);
     return cell;
 }
 

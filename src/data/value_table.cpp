@@ -31,69 +31,85 @@ std::string figureText(std::string text) {
     return text;
 }
 
-std::string isoTime(TPackedTime stamp) {
-    const TTimeFields t = unpackTime(stamp);
-    return ko::formatText("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                          t.second);
+// The big figure's column is the title, which carries the figure's unit in brackets
+// ("Temperature [°C]"); a nitrogen content is in percent whatever its title.
+void splitUnit(TValueFigure& figure, const std::string& title) {
+    const size_t open = title.rfind(" [");
+    if (open != std::string::npos && title.size() > open + 3 && title.back() == ']') {
+        figure.name = title.substr(0, open);
+        figure.unit = title.substr(open + 2, title.size() - open - 3);
+    } else {
+        figure.name = title;
+    }
 }
 
-std::string degreesText(double degrees) {
-    return ko::formatText("%.6f", degrees);
-}
-
-void addResults(TValueTable& table, const TMeasureValue& measurement) {
+std::vector<TValueFigure> measurementFigures(const TMeasureValue& measurement) {
+    std::vector<TValueFigure> figures;
     for (const TMeasureValue::TNumInfo& result : measurement.results)
-        if (result.visible)
-            table.addCell(windowsLatin1ToUtf8(result.name), std::isfinite(result.value)
-                                                                ? result.text()
-                                                                : nonFiniteText(result.value));
+        if (result.visible) {
+            TValueFigure& figure = figures.emplace_back();
+            figure.name = windowsLatin1ToUtf8(result.name);
+            figure.text = std::isfinite(result.value) ? result.text() : nonFiniteText(result.value);
+            figure.number = result.value;
+            figure.result = true;
+        }
+    return figures;
 }
 
 // The readings and figures of a single-shot value's cell. Its big figure goes under the
 // value's title, which names the quantity and its unit ("Temperature [°C]"), except where the
 // cell says otherwise: a BWI reading's big text is its risk, a nitrogen content is in percent.
-void addCellFigures(TValueTable& table, const TAnyValue& value, const std::string& title) {
+std::vector<TValueFigure> cellFigures(const TAnyValue& value, const std::string& title) {
+    std::vector<TValueFigure> figures;
     TCellContent cell;
     try {
         cell = value.cellContent();
     } catch (const ko::Exception&) {
-        return;  // a nitrogen reading without its calibration: the title names the fault
+        return figures;  // a nitrogen reading without its calibration: the title names the fault
     }
     const bool nitrogen = dynamic_cast<const TNValue*>(&value) != nullptr;
     const char* const nitrogenLines[] = {"Plant", "Part"};
     size_t centred = 0;
     for (const TCellItem& item : cell.items) {
-        const std::string label = windowsLatin1ToUtf8(item.label);
+        TValueFigure figure;
+        figure.name = windowsLatin1ToUtf8(item.label);
+        figure.number = item.number;
         switch (item.kind) {
-            case TCellItem::bigText: {
-                std::string text = figureText(item.text);
-                std::string column = title;
+            case TCellItem::bigText:
+                figure.text = figureText(item.text);
+                figure.result = true;
                 if (dynamic_cast<const TBWIValue*>(&value)) {
-                    column = "Risk";
-                } else if (nitrogen && text.size() > 1 && text.back() == '%') {
-                    text = figureText(text.substr(0, text.size() - 1));
-                    column += " [%]";
+                    figure.name = "Risk";
+                } else if (nitrogen && figure.text.size() > 1 && figure.text.back() == '%') {
+                    figure.text = figureText(figure.text.substr(0, figure.text.size() - 1));
+                    figure.name = title;
+                    figure.unit = "%";
+                } else {
+                    splitUnit(figure, title);
                 }
-                table.addCell(column, text);
                 break;
-            }
             case TCellItem::reading:
-                table.addCell(label, item.text);
+                figure.text = item.text;
                 break;
             case TCellItem::result:
             case TCellItem::split:
-                table.addCell(label, std::isfinite(item.number) ? figureText(item.text)
-                                                                : nonFiniteText(item.number));
+                figure.text =
+                    std::isfinite(item.number) ? figureText(item.text) : nonFiniteText(item.number);
+                figure.result = item.kind == TCellItem::result;
                 break;
             case TCellItem::centred:
-                if (nitrogen && centred < std::size(nitrogenLines))
-                    table.addCell(nitrogenLines[centred++], windowsLatin1ToUtf8(item.text));
+                if (!nitrogen || centred >= std::size(nitrogenLines)) continue;
+                figure.name = nitrogenLines[centred++];
+                figure.text = windowsLatin1ToUtf8(item.text);
+                figure.number = TCellContent::kNoNumber;
                 break;
             case TCellItem::gap:
             case TCellItem::emptyLine:
-                break;
+                continue;
         }
+        figures.push_back(std::move(figure));
     }
+    return figures;
 }
 
 }  // namespace
@@ -136,27 +152,47 @@ void TValueTable::writeCsv(ko::TStream& stream) const {
     }
 }
 
-TValueTable valueTable(const TRecordWalk& walk) {
+std::string TValueFigure::column() const {
+    return unit.empty() ? name : name + " [" + unit + "]";
+}
+
+std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string& title) {
+    if (auto* measurement = dynamic_cast<const TMeasureValue*>(&value))
+        return measurementFigures(*measurement);
+    return cellFigures(value, title);
+}
+
+std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value) {
     const auto* withGps = dynamic_cast<const TVerdimetRecord13*>(&walk.record());
+    if (!withGps) return std::nullopt;
+    const auto fix = withGps->gps.match(value.time);
+    if (!fix) return std::nullopt;
+    return geoPoint(*fix);
+}
+
+std::string valueTitle(const TRecordWalk& walk, const TAnyValue& value) {
+    return windowsLatin1ToUtf8(walk.columnText(value).id);
+}
+
+std::string degreesText(double degrees) {
+    return ko::formatText("%.6f", degrees);
+}
+
+TValueTable valueTable(const TRecordWalk& walk) {
     TValueTable table;
     for (const auto& value : walk.values()) {
         TTableRow& row = table.addRow();
         row.number = value->index;
-        row.time = isoTime(value->time);
+        row.time = isoTimeText(value->time);
         row.kind = ko::className(typeid(*value));
-        row.title = windowsLatin1ToUtf8(walk.columnText(*value).id);
+        row.title = valueTitle(walk, *value);
         row.description = windowsLatin1ToUtf8(value->description);
-        if (withGps) {
-            if (const auto fix = withGps->gps.match(value->time)) {
-                const TGeoPoint point = geoPoint(*fix);
-                row.latitude = degreesText(point.latitude);
-                row.longitude = degreesText(point.longitude);
-            }
+        if (const auto point = valuePosition(walk, *value)) {
+            row.latitude = degreesText(point->latitude);
+            row.longitude = degreesText(point->longitude);
         }
-        if (auto* measurement = dynamic_cast<const TMeasureValue*>(value.get()))
-            addResults(table, *measurement);
-        else
-            addCellFigures(table, *value, row.title);
+        for (const TValueFigure& figure : valueFigures(*value, row.title))
+            table.addCell(figure.column(), figure.text);
     }
     return table;
 }

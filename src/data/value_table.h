@@ -3,11 +3,13 @@
 // (one row per sample) beside it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "data/export_file.h"
+#include "data/geo_point.h"
 #include "data/legacy.h"
 #include "data/record_walk.h"
 
@@ -44,6 +46,31 @@ class TValueTable {
     std::unordered_map<std::string, size_t> columnIndex_;
     std::vector<TTableRow> rows_;
 };
+
+// One figure of a value, as the table and the logbook keep it: a reading or result of its cell
+// under its name. Texts are UTF-8.
+struct TValueFigure {
+    std::string name;
+    // The unit that the value's title carries for its big figure ("°C" of "Temperature [°C]",
+    // "%" of a nitrogen content); "" for every other figure.
+    std::string unit;
+    std::string text;  // as the grid shows it; "NaN", "Inf" or "-Inf" for a figure not finite
+    double number = TCellContent::kNoNumber;  // NaN also for a word (a BWI risk, a plant's name)
+    bool result = false;                      // computed from readings, not read
+    // The table's column: the name, followed by " [unit]" when there is a unit.
+    std::string column() const;
+};
+
+// The readings and results of a value's grid cell, in the cell's order: a measurement's visible
+// results (to the accuracy shown), a single reading's lines and big figure. title is the value's
+// title in UTF-8, the column of its big figure.
+std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string& title);
+// The position of the record's GPS fix within a minute of the value's time, if any.
+std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value);
+// The value's title as its grid column names it, in UTF-8.
+std::string valueTitle(const TRecordWalk& walk, const TAnyValue& value);
+// Decimal degrees as the table writes them: six digits after the point.
+std::string degreesText(double degrees);
 
 // Every value of a walked record with the readings and results its grid cell shows (results of
 // measurements to the accuracy shown there), its position and description.
