@@ -1,4 +1,5 @@
 // Adding a walked record to the logbook: one transaction, each value once.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -51,7 +52,6 @@ class TAdder {
                        "time, kind, protocol, description, latitude, longitude, raw_hash) VALUES "
                        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (instrument_id, "
                        "stamp, kind, raw_hash) DO NOTHING"),
-          value_(db, "INSERT INTO measurement_values VALUES (?1, ?2, ?3, ?4, ?5)"),
           raw_(db, "INSERT INTO raw_data VALUES (?1, ?2)"),
           transient_(db, "INSERT INTO transients VALUES (?1, ?2, ?3, ?4)"),
           newName_(db,
@@ -111,15 +111,7 @@ class TAdder {
         if (db_.changes() == 0) return false;
         const int64_t id = db_.lastInsertId();
 
-        int place = 0;
-        for (const TValueFigure& figure : valueFigures(value, title)) {
-            value_.bind(1, id)
-                .bind(2, place++)
-                .bind(3, nameId(figure))
-                .bind(4, std::isfinite(figure.number) ? std::optional(figure.number) : std::nullopt)
-                .bind(5, figure.text)
-                .run();
-        }
+        addFigures(id, valueFigures(value, title));
         raw_.bind(1, id).bindBlob(2, raw, rawLength).run();
         if (auto* measurement = dynamic_cast<const TMeasureValue*>(&value))
             if (!measurement->samples.empty()) {
@@ -135,6 +127,37 @@ class TAdder {
     }
 
   private:
+    // A measurement's figures go in by statements of many rows: a statement's own work, not the
+    // rows', is what an add of some 200,000 figures would mostly spend its time on.
+    static constexpr size_t kRowsAtOnce = 32;
+
+    void addFigures(int64_t id, const std::vector<TValueFigure>& figures) {
+        for (size_t first = 0; first < figures.size(); first += kRowsAtOnce) {
+            const size_t rows = std::min(kRowsAtOnce, figures.size() - first);
+            TSqlStatement& insert = valueInsert(rows);
+            for (size_t i = 0; i < rows; ++i) {
+                const TValueFigure& figure = figures[first + i];
+                const int at = int(5 * i);
+                insert.bind(at + 1, id)
+                    .bind(at + 2, int64_t(first + i))
+                    .bind(at + 3, nameId(figure))
+                    .bind(at + 4, std::isfinite(figure.number) ? std::optional(figure.number)
+                                                               : std::nullopt)
+                    .bind(at + 5, figure.text);
+            }
+            insert.run();
+        }
+    }
+
+    TSqlStatement& valueInsert(size_t rows) {
+        auto known = valueInserts_.find(rows);
+        if (known != valueInserts_.end()) return known->second;
+        std::string sql = "INSERT INTO measurement_values VALUES (?, ?, ?, ?, ?)";
+        for (size_t i = 1; i < rows; ++i)
+            sql += ", (?, ?, ?, ?, ?)";
+        return valueInserts_.emplace(rows, TSqlStatement(db_, sql)).first->second;
+    }
+
     int64_t nameId(const TValueFigure& figure) {
         const char* role = figure.result ? "result" : "reading";
         const auto key = std::make_tuple(figure.name, figure.unit, figure.result);
@@ -148,7 +171,8 @@ class TAdder {
     }
 
     TSqlDatabase& db_;
-    TSqlStatement measurement_, value_, raw_, transient_, newName_, findName_;
+    TSqlStatement measurement_, raw_, transient_, newName_, findName_;
+    std::map<size_t, TSqlStatement> valueInserts_;  // by the rows they insert
     std::map<std::tuple<std::string, std::string, bool>, int64_t> names_;
 };
 
@@ -156,6 +180,9 @@ class TAdder {
 
 TAddSummary TLogbook::add(const TRecordWalk& walk, const TLogbookSource& source,
                           const TAddProgress& progress) {
+    // The add makes each instrument, source, measurement and name before a row refers to it;
+    // checking that for each of some 200,000 figures would cost a third of its time.
+    TSqlForeignKeysOff makesItsOwnParents(db_);
     TSqlTransaction transaction(db_);
     TAdder adder(db_);
     TAddSummary summary;

@@ -25,10 +25,11 @@ std::vector<int64_t> references(TLogbook& logbook, const std::vector<TLoggedMeas
     }
     std::vector<int64_t> found;
     if (sources.empty()) return found;
-    TSqlStatement query(logbook.database(),
-                        "SELECT m.id FROM measurements m JOIN raw_data r ON r.measurement_id = "
-                        "m.id WHERE m.source_id IN (SELECT value FROM json_each(?1)) AND m.kind = "
-                        "'TALAIValue' AND substr(r.bytes, 1, 1) = x'16' ORDER BY m.time, m.id");
+    TSqlStatement query(
+        logbook.database(),
+        "SELECT m.id FROM measurements m WHERE m.protocol = 'ALAI - ref' AND m.kind "
+        "= 'TALAIValue' AND m.source_id IN (SELECT value FROM json_each(?1)) "
+        "ORDER BY m.time, m.id");
     query.bind(1, idList({sources.begin(), sources.end()}));
     while (query.step())
         if (!taken.count(query.integer(0))) found.push_back(query.integer(0));

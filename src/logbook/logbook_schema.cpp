@@ -55,7 +55,6 @@ CREATE INDEX measurements_by_time ON measurements (time);
 CREATE INDEX measurements_by_protocol ON measurements (protocol, time);
 CREATE INDEX measurements_by_instrument ON measurements (instrument_id, time);
 CREATE INDEX measurements_by_group ON measurements (group_name, time);
-CREATE INDEX measurements_by_source ON measurements (source_id);
 
 CREATE TABLE names (
     id INTEGER PRIMARY KEY,

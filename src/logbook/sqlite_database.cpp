@@ -199,4 +199,14 @@ void TSqlTransaction::commit() {
     open_ = false;
 }
 
+// ---- TSqlForeignKeysOff
+
+TSqlForeignKeysOff::TSqlForeignKeysOff(TSqlDatabase& db) : db_(db) {
+    db.exec("PRAGMA foreign_keys = OFF");
+}
+
+TSqlForeignKeysOff::~TSqlForeignKeysOff() {
+    sqlite3_exec(db_.handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+}
+
 }  // namespace verdimet

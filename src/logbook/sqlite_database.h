@@ -117,4 +117,17 @@ class TSqlTransaction {
     bool open_ = true;
 };
 
+// Foreign keys unchecked for a while, outside any transaction (SQLite changes the setting only
+// there): for a bulk insert that makes every row a row refers to itself, first.
+class TSqlForeignKeysOff {
+  public:
+    explicit TSqlForeignKeysOff(TSqlDatabase& db);
+    ~TSqlForeignKeysOff();
+    TSqlForeignKeysOff(const TSqlForeignKeysOff&) = delete;
+    TSqlForeignKeysOff& operator=(const TSqlForeignKeysOff&) = delete;
+
+  private:
+    TSqlDatabase& db_;
+};
+
 }  // namespace verdimet

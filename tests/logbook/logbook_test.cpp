@@ -43,6 +43,9 @@ TEST_F(LogbookTest, AddingKeepsEveryFigureTheTransientThePositionAndTheRawBytes)
     const TAddSummary added = add(logbook, record);
     EXPECT_EQ(added.added, kFieldValues);
     EXPECT_EQ(added.present, 0);
+    // The add checks no foreign keys while it inserts: every row it made refers to one there.
+    EXPECT_EQ(logbook.database().queryInteger("PRAGMA foreign_keys"), 1);
+    EXPECT_FALSE(TSqlStatement(logbook.database(), "PRAGMA foreign_key_check").step());
 
     const auto logged = logbook.measurements(logbook.ids(everything()));
     ASSERT_EQ(logged.size(), size_t(kFieldValues));
