@@ -34,31 +34,46 @@ inline uint32_t rotr(uint32_t x, int n) {
 
 TSha256::TSha256() : state_(kInitial) {}
 
+namespace {
+
+inline uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// One round, written for the eight working variables in their places of the round: the next
+// round takes them shifted by one, so that none is moved.
+inline void round(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, uint32_t f,
+                  uint32_t g, uint32_t& h, uint32_t constantPlusWord) {
+    const uint32_t t1 =
+        h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + constantPlusWord;
+    d += t1;
+    h = t1 + (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+}
+
+}  // namespace
+
 void TSha256::compress(const uint8_t* block) {
-    uint32_t w[64];
+    // The message schedule in 16 words, each replaced by the one 16 rounds on.
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
-               uint32_t(block[4 * i + 2]) << 8 | block[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ w[i - 15] >> 3;
-        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ w[i - 2] >> 10;
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
+        w[i] = bigEndian32(block + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t t1 =
-            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const uint32_t t2 =
-            (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+    for (int i = 0; i < 64; i += 8) {
+        if (i >= 16)
+            for (int j = i; j < i + 8; ++j) {
+                const uint32_t x = w[(j - 15) & 15], y = w[(j - 2) & 15];
+                w[j & 15] += (rotr(x, 7) ^ rotr(x, 18) ^ x >> 3) + w[(j - 7) & 15] +
+                             (rotr(y, 17) ^ rotr(y, 19) ^ y >> 10);
+            }
+        round(a, b, c, d, e, f, g, h, kRound[size_t(i)] + w[i & 15]);
+        round(h, a, b, c, d, e, f, g, kRound[size_t(i + 1)] + w[(i + 1) & 15]);
+        round(g, h, a, b, c, d, e, f, kRound[size_t(i + 2)] + w[(i + 2) & 15]);
+        round(f, g, h, a, b, c, d, e, kRound[size_t(i + 3)] + w[(i + 3) & 15]);
+        round(e, f, g, h, a, b, c, d, kRound[size_t(i + 4)] + w[(i + 4) & 15]);
+        round(d, e, f, g, h, a, b, c, kRound[size_t(i + 5)] + w[(i + 5) & 15]);
+        round(c, d, e, f, g, h, a, b, kRound[size_t(i + 6)] + w[(i + 6) & 15]);
+        round(b, c, d, e, f, g, h, a, kRound[size_t(i + 7)] + w[(i + 7) & 15]);
     }
     state_[0] += a;
     state_[1] += b;
@@ -91,11 +106,9 @@ void TSha256::update(const void* bytes, size_t length) {
 
 TSha256Digest TSha256::finish() {
     const uint64_t bits = totalLength_ * 8;
-    const uint8_t one = 0x80;
-    update(&one, 1);
-    const uint8_t zero = 0;
-    while (pendingLength_ != 56)
-        update(&zero, 1);
+    // The padding: a one bit, zeros up to 8 bytes short of a block, the length in bits.
+    static const uint8_t kPadding[64] = {0x80};
+    update(kPadding, (pendingLength_ < 56 ? 56 : 120) - pendingLength_);
     uint8_t length[8];
     for (int i = 0; i < 8; ++i)
         length[i] = uint8_t(bits >> (56 - 8 * i));
