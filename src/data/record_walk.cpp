@@ -190,6 +190,7 @@ void TRecordWalk::add(std::unique_ptr<TAnyValue> value) {
 
 void TRecordWalk::completeMeasurement(TMeasureValue& value) {
     value.parseData(settings_.isInverted());
+    value.releaseBlocks();  // a record of thousands of measurements would hold its data twice
     TMeasureValue::TFormulaQueue queue;
     if (formulas) formulas(value, queue);
     value.compute(queue, compiled_);

@@ -92,8 +92,8 @@ TEST_F(RecordWalkTest, AProtocolCollectsItsBlocksUntilTheNextEntryOrTheEnd) {
         EXPECT_EQ(events, c.events);
         auto* value = dynamic_cast<TMeasureValue*>(walk->values().at(0).get());
         ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->blocks.size(), 3u);
-        EXPECT_EQ(value->samples, (std::vector<int32_t>{5, 6, 7}));
+        EXPECT_EQ(value->samples, (std::vector<int32_t>{5, 6, 7}));  // from all three blocks
+        EXPECT_TRUE(value->blocks.empty());  // decoded and given back: the record holds them
         EXPECT_EQ(value->time, at(10, 0));
     }
 }
