@@ -104,17 +104,13 @@ class BlockReader {
 // growing to as much as twice of it.
 void TMeasureValue::reserveSamples() {
     size_t count = 0;
-    TProtocolParser parser(&protocol);
-    try {
-        for (int code; (code = parser.next()) != -1 && count < kMaxSamples;) {
-            const TCommandKind kind = commandKind(code);
-            count += kind == TCommandKind::ft       ? 1
-                     : kind == TCommandKind::qy     ? 2
-                     : kind == TCommandKind::series ? size_t(std::max(parser.p4, 0))
-                                                    : 0;
-        }
-    } catch (const ko::Exception&) {
-        // A broken program: the walk below raises its error as always.
+    TProtocolParser parser(&protocol, true);  // a broken program raises in the decoding itself
+    for (int code; (code = parser.next()) != -1 && count < kMaxSamples;) {
+        const TCommandKind kind = commandKind(code);
+        count += kind == TCommandKind::ft       ? 1
+                 : kind == TCommandKind::qy     ? 2
+                 : kind == TCommandKind::series ? size_t(std::max(parser.p4, 0))
+                                                : 0;
     }
     count = std::min(count, kMaxSamples);
     times.reserve(times.size() + count);
