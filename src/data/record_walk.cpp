@@ -219,14 +219,15 @@ std::string TRecordWalk::gpsTextFor(TPackedTime time) const {
 }
 
 TColumnText TRecordWalk::columnText(const TAnyValue& value) const {
-    TColumnText text{std::to_string(value.index), timeText(value.time), value.gps, ""};
+    return {std::to_string(value.index), timeText(value.time), value.gps, columnTitle(value)};
+}
+
+std::string columnTitle(const TAnyValue& value) {
     try {
-        text.id = value.title();
+        return value.title();
     } catch (const ko::Exception& e) {
-        // A nitrogen reading whose calibration the record lacks names the fault instead.
-        text.id = e.what();
+        return e.what();
     }
-    return text;
 }
 
 bool TRecordWalk::setDescription(int column, const std::string& text) {

@@ -156,6 +156,10 @@ class TRecordWalk {
     TFormulaCache compiled_;  // the formula documents, compiled once for all the values
 };
 
+// The value's title, as its column names it: for a nitrogen reading whose calibration the
+// record lacks, the fault.
+std::string columnTitle(const TAnyValue& value);
+
 // The formula documents the process-wide formula library holds for a value's chain.
 void libraryFormulas(TMeasureValue& value, TMeasureValue::TFormulaQueue& queue);
 

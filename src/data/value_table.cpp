@@ -170,8 +170,8 @@ std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue&
     return geoPoint(*fix);
 }
 
-std::string valueTitle(const TRecordWalk& walk, const TAnyValue& value) {
-    return windowsLatin1ToUtf8(walk.columnText(value).id);
+std::string valueTitle(const TAnyValue& value) {
+    return windowsLatin1ToUtf8(columnTitle(value));
 }
 
 std::string degreesText(double degrees) {
@@ -185,7 +185,7 @@ TValueTable valueTable(const TRecordWalk& walk) {
         row.number = value->index;
         row.time = isoTimeText(value->time);
         row.kind = ko::className(typeid(*value));
-        row.title = valueTitle(walk, *value);
+        row.title = valueTitle(*value);
         row.description = windowsLatin1ToUtf8(value->description);
         if (const auto point = valuePosition(walk, *value)) {
             row.latitude = degreesText(point->latitude);

@@ -68,7 +68,7 @@ std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string
 // The position of the record's GPS fix within a minute of the value's time, if any.
 std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value);
 // The value's title as its grid column names it, in UTF-8.
-std::string valueTitle(const TRecordWalk& walk, const TAnyValue& value);
+std::string valueTitle(const TAnyValue& value);
 // Decimal degrees as the table writes them: six digits after the point.
 std::string degreesText(double degrees);
 

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "foundation/log.h"
 
 namespace ko {
@@ -50,15 +55,14 @@ inline void round(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, u
     h = t1 + (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
 }
 
-}  // namespace
-
-void TSha256::compress(const uint8_t* block) {
+// The rounds in plain C++.
+void compressPortable(std::array<uint32_t, 8>& state, const uint8_t* block) {
     // The message schedule in 16 words, each replaced by the one 16 rounds on.
     uint32_t w[16];
     for (int i = 0; i < 16; ++i)
         w[i] = bigEndian32(block + 4 * i);
-    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; i += 8) {
         if (i >= 16)
             for (int j = i; j < i + 8; ++j) {
@@ -75,14 +79,92 @@ void TSha256::compress(const uint8_t* block) {
         round(c, d, e, f, g, h, a, b, kRound[size_t(i + 6)] + w[(i + 6) & 15]);
         round(b, c, d, e, f, g, h, a, kRound[size_t(i + 7)] + w[(i + 7) & 15]);
     }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    state_[5] += f;
-    state_[6] += g;
-    state_[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+#if defined(__x86_64__)
+// The rounds with the processor's SHA extensions, four rounds an instruction pair: the way Intel
+// describes them ("Intel SHA Extensions", 2013). The state is kept as ABEF and CDGH.
+__attribute__((target("sha,sse4.1"))) void compressWithShaExtensions(std::array<uint32_t, 8>& state,
+                                                                     const uint8_t* block) {
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+
+    __m128i w[16];  // the schedule, four words each
+    for (int i = 0; i < 16; ++i) {
+        if (i < 4) {
+            w[i] = _mm_shuffle_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), byteOrder);
+        } else {
+            const __m128i sum = _mm_add_epi32(_mm_sha256msg1_epu32(w[i - 4], w[i - 3]),
+                                              _mm_alignr_epi8(w[i - 1], w[i - 2], 4));
+            w[i] = _mm_sha256msg2_epu32(sum, w[i - 1]);
+        }
+        __m128i words = _mm_add_epi32(
+            w[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[size_t(4 * i)])));
+        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+        words = _mm_shuffle_epi32(words, 0x0E);
+        abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+
+bool hasShaExtensions() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    const bool sha = (ebx >> 29 & 1) != 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    const bool sse41 = (ecx >> 19 & 1) != 0, ssse3 = (ecx >> 9 & 1) != 0;
+    return sha && sse41 && ssse3;
+}
+#endif
+
+using TCompress = void (*)(std::array<uint32_t, 8>&, const uint8_t*);
+
+TCompress& compressFunction() {
+#if defined(__x86_64__)
+    static TCompress function = hasShaExtensions() ? compressWithShaExtensions : compressPortable;
+#else
+    static TCompress function = compressPortable;
+#endif
+    return function;
+}
+
+}  // namespace
+
+bool useSha256Extensions(bool use) {
+#if defined(__x86_64__)
+    const bool available = hasShaExtensions();
+#else
+    const bool available = false;
+#endif
+    compressFunction() = use && available ? compressWithShaExtensions : compressPortable;
+    return use && available;
+}
+
+void TSha256::compress(const uint8_t* block) {
+    compressFunction()(state_, block);
 }
 
 void TSha256::update(const void* bytes, size_t length) {

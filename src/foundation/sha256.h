@@ -32,6 +32,9 @@ class TSha256 {
 };
 
 TSha256Digest sha256(const void* bytes, size_t length);
+// Whether the processor's SHA extensions compute the rounds (they do where there are some); the
+// plain rounds when use is false. Returns whether they are used now. For tests of both ways.
+bool useSha256Extensions(bool use);
 // The digest of a file's bytes, read in pieces. Raises when the file cannot be read.
 TSha256Digest sha256File(const std::string& path);
 // Lower-case hexadecimal, two digits a byte.

@@ -1,6 +1,8 @@
 // Adding a walked record to the logbook: one transaction, each value once.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <tuple>
@@ -36,9 +38,13 @@ int64_t rawHash(const uint8_t* bytes, size_t length) {
 
 std::vector<uint8_t> littleEndian(const std::vector<int32_t>& values) {
     std::vector<uint8_t> bytes(values.size() * 4);
-    for (size_t i = 0; i < values.size(); ++i)
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * i + size_t(b)] = uint8_t(uint32_t(values[i]) >> (8 * b));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+    } else {
+        for (size_t i = 0; i < values.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[4 * i + size_t(b)] = uint8_t(uint32_t(values[i]) >> (8 * b));
+    }
     return bytes;
 }
 
@@ -94,7 +100,7 @@ class TAdder {
                              value.span.offset + value.span.length <= record.length();
         const uint8_t* raw = record.data() + (inImage ? value.span.offset : 0);
         const size_t rawLength = inImage ? size_t(value.span.length) : 0;
-        const std::string title = valueTitle(walk, value);
+        const std::string title = valueTitle(value);
         const auto position = valuePosition(walk, value);
         measurement_.bind(1, instrument)
             .bind(2, source)

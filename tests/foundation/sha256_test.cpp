@@ -14,7 +14,20 @@ std::string hexOf(const std::string& text) {
     return ko::hexText(ko::sha256(text.data(), text.size()));
 }
 
-TEST(Sha256Test, GivesTheStandardsTestVectors) {
+// Both ways of computing the rounds: the processor's extensions (where it has them) and plain
+// C++.
+class Sha256Test : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (ko::useSha256Extensions(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor has no SHA extensions";
+    }
+    void TearDown() override { ko::useSha256Extensions(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Rounds, Sha256Test, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "extensions" : "plain"; });
+
+TEST_P(Sha256Test, GivesTheStandardsTestVectors) {
     struct Case {
         std::string text;
         const char* digest;
@@ -35,7 +48,7 @@ TEST(Sha256Test, GivesTheStandardsTestVectors) {
 
 // Lengths around the 55, 56 and 64 bytes where the padding takes another block, given in
 // pieces that cross block boundaries, and a file of the same bytes.
-TEST(Sha256Test, PiecesAndFilesGiveTheDigestOfTheWhole) {
+TEST_P(Sha256Test, PiecesAndFilesGiveTheDigestOfTheWhole) {
     TempDir dir;
     for (size_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 1000u}) {
         SCOPED_TRACE(length);

@@ -355,8 +355,8 @@ TEST_F(LogbookTest, ARecordOfLoggedMeasurementsWalksToTheirValues) {
     const auto walk = walkOf(record->as<TVerdimetRecord10a>());
     std::vector<std::string> values;
     for (const auto& value : walk->values()) {
-        std::string line = valueTitle(*walk, *value) + ":";
-        for (const TValueFigure& figure : valueFigures(*value, valueTitle(*walk, *value)))
+        std::string line = valueTitle(*value) + ":";
+        for (const TValueFigure& figure : valueFigures(*value, valueTitle(*value)))
             line += " " + figure.text;
         values.push_back(line + " (" + value->description + ")");
     }
