@@ -127,12 +127,18 @@ TLogbookFilter benchFilter() {
     return filter;
 }
 
-enum class TQuery { firstPage, count, pageAfter2000 };
+enum class TQuery { firstPage, count, pageAfter2000, textOnlyFirstPage, textOnlyCount };
 
 void BM_FilterLargeLogbook(benchmark::State& state, TQuery query) {
     openLog(TLogTarget::none);
     TLogbook logbook(largeLogbook(), false);
-    const TLogbookFilter filter = benchFilter();
+    TLogbookFilter filter = benchFilter();
+    // The worst a filter bar can ask: text alone, which no index serves.
+    const bool textOnly = query == TQuery::textOnlyFirstPage || query == TQuery::textOnlyCount;
+    if (textOnly) {
+        filter = TLogbookFilter();
+        filter.text = "plot 17 leaf 3";
+    }
     TLogbookPage page;
     page.limit = 100;
     if (query == TQuery::pageAfter2000) {
@@ -153,7 +159,7 @@ void BM_FilterLargeLogbook(benchmark::State& state, TQuery query) {
     }
     int64_t rows = 0;
     for (auto _ : state) {
-        if (query == TQuery::count)
+        if (query == TQuery::count || query == TQuery::textOnlyCount)
             rows = logbook.count(filter);
         else
             rows = int64_t(logbook.rows(filter, {}, page).size());
@@ -166,6 +172,10 @@ BENCHMARK_CAPTURE(BM_FilterLargeLogbook, first_page, TQuery::firstPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterLargeLogbook, count, TQuery::count)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterLargeLogbook, page_after_2000_rows, TQuery::pageAfter2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterLargeLogbook, text_only_first_page, TQuery::textOnlyFirstPage)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterLargeLogbook, text_only_count, TQuery::textOnlyCount)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -144,8 +144,8 @@ std::string TLogbookFigure::column() const {
 TLogbook::TLogbook(const std::string& path, bool create) : db_(usablePath(path, create), create) {
     prepareLogbook(db_);
     // An add of a whole memory image changes some 25 MB of pages: with room for them in memory
-    // they are written once, at the commit, not spilled to the log and written again.
-    db_.exec("PRAGMA cache_size = -65536");
+    // (32 MiB at most) they are written once, at the commit, not spilled to the log and again.
+    db_.exec("PRAGMA cache_size = -32768");
 }
 
 std::optional<int> TLogbook::knownSource(const std::string& sha256, const std::string& instrument) {

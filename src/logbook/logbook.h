@@ -2,7 +2,8 @@
 // seasons, in one SQLite file ($XDG_DATA_HOME/verdimet/logbook.sqlite). It takes what the record
 // walk makes (values with their readings, results, transients and positions) and never decodes
 // on its own. Description, group and flag are the logbook's own: no source file is rewritten.
-// The desktop program and the command line may use one file at the same time.
+// The desktop program and the command line may use one file at the same time. A TLogbook is
+// used by one thread at a time: a worker that adds opens a TLogbook of its own on the same file.
 //
 //     TLogbook logbook(defaultLogbookPath());
 //     TAddSummary added = logbook.add(*document.walk, source);    // one transaction
