@@ -79,14 +79,16 @@ void BM_AddImageToEmptyLogbook(benchmark::State& state) {
 BENCHMARK(BM_AddImageToEmptyLogbook)->Unit(benchmark::kMillisecond);
 
 // The same file again (known by its SHA-256), and the same measurements in another file (the data
-// file saved from the download), which is walked and finds every measurement there.
+// file saved from the download), which is walked and finds every measurement there. Each time
+// from the logbook as the first add left it.
 void BM_AddImageAgain(benchmark::State& state, bool sameFile) {
     const std::unique_ptr<TFormulaList> library = loadFormulaLibrary();
+    const std::string first = scratchFolder() + "/first.sqlite";
     const std::string path = scratchFolder() + "/again.sqlite";
-    removeLogbook(path);
+    removeLogbook(first);
     openLog(TLogTarget::none);
     {
-        TLogbook logbook(path);
+        TLogbook logbook(first);
         addFile(logbook, logbookFile(imageFile()));
     }
     const TLogbookFile file =
@@ -94,6 +96,8 @@ void BM_AddImageAgain(benchmark::State& state, bool sameFile) {
     TAddSummary added;
     for (auto _ : state) {
         state.PauseTiming();
+        removeLogbook(path);
+        fs::copy_file(first, path);
         openLog(TLogTarget::file);
         state.ResumeTiming();
         TLogbook logbook(path);
