@@ -13,6 +13,8 @@ image=$dir/bench-image.bin
 "$dir/src/sim/verdimet-sim" --generate 12500 --seed 1 --write-image "$image"
 echo "image: $image, $(stat -c %s "$image") bytes (verdimet-sim --generate 12500 --seed 1)"
 echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p')"
-VERDIMET_BENCH_IMAGE="$image" "$dir/bench/verdimet_bench" "$@"
+# The logbook of a million measurements is generated once and kept here for later runs.
+VERDIMET_BENCH_IMAGE="$image" VERDIMET_BENCH_LOGBOOK="$dir/bench-logbook.sqlite" \
+  "$dir/bench/verdimet_bench" "$@"
 # The desktop program's record view on the same image (Qt's offscreen platform).
 VERDIMET_BENCH_IMAGE="$image" "$dir/bench/verdimet_gui_bench" "$@"

@@ -1,5 +1,7 @@
 #include "analysis/document_measurements.h"
 
+#include <cmath>
+
 #include "data/calendar.h"
 #include "data/value_table.h"
 #include "foundation/base.h"
@@ -32,8 +34,10 @@ void addValue(TMeasurementSet& set, const TRecordWalk& walk, const TAnyValue& va
         return;
     }
     const std::string title = windowsLatin1ToUtf8(walk.columnText(value).id);
-    for (const TNamedFigure& figure : cellFigures(value, title))
-        if (figure.numeric) set.setValue(m, figure.name, figure.number);
+    // A word (a BWI risk, a plant's name) has no number; a figure that could not be computed
+    // is NaN and counts as missing like an absent one.
+    for (const TValueFigure& figure : valueFigures(value, title))
+        if (!std::isnan(figure.number)) set.setValue(m, figure.column(), figure.number);
 }
 
 }  // namespace

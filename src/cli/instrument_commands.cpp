@@ -12,7 +12,9 @@
 #include "device/device_manager.h"
 #include "device/verdimet.h"
 #include "foundation/log.h"
+#include "foundation/sha256.h"
 #include "foundation/storable.h"
+#include "logbook/logbook_files.h"
 
 namespace verdimet::cli {
 
@@ -58,6 +60,33 @@ void checkFirmwareFile(const std::string& path) {
                        path.c_str(), size, kMaxFirmwareBytes);
 }
 
+// Whether a download goes into the logbook: unless --no-logbook, as the setting
+// "Logbook"/"AddDownloads" says (on unless stored off).
+bool addsToLogbook(const DownloadOptions& options) {
+    TGeneralSettings stored;
+    stored.read(ko::settingsStore());
+    return stored.isAddToLogbook() && !options.noLogbook;
+}
+
+// Adds what a download kept; its source is the archive's image of the memory, or the data file
+// saved when the image could not be archived. Returns the line to print.
+std::string addToLogbook(const DownloadOptions& options, const TDownloadRun& run,
+                         ko::TRef<TVmData> kept, const std::string& instrument,
+                         const TGeneralSettings& settings) {
+    TLogbook logbook(options.logbook.empty() ? defaultLogbookPath() : options.logbook);
+    TLogbookSource source;
+    source.image = !run.archived.empty();
+    source.path = source.image
+                      ? run.archived
+                      : std::filesystem::absolute(options.output).lexically_normal().string();
+    source.sha256 = ko::hexText(ko::sha256File(source.path));
+    source.instrument = instrument;
+    const TAddSummary added = addRecord(logbook, std::move(kept), source, settings);
+    return ko::formatText("logbook: %d new %s, %d already there (%s)", added.added,
+                          added.added == 1 ? "measurement" : "measurements", added.present,
+                          logbook.path().c_str());
+}
+
 }  // namespace
 
 int runPorts() {
@@ -97,10 +126,12 @@ int runDownload(const DownloadOptions& options) {
 
     TProgressBar bar("Download data");
     int measurements = 0;
+    ko::TRef<TVmData> keptRecord;
     // Saved before anything may erase the instrument's memory.
     auto save = [&](TVmData& record) {
         bar.finish();
         const ko::TRef<TVmData> current = convertRecord(&record);
+        keptRecord = current;
         try {
             ko::saveTo(*current, options.output);
         } catch (const ko::Exception& e) {
@@ -146,6 +177,21 @@ int runDownload(const DownloadOptions& options) {
     else
         std::printf("saved %d bytes (%d measurements) to %s\n", run.download.record->length(),
                     measurements, options.output.c_str());
+    // The logbook comes after the file and the archive: a logbook that fails loses nothing.
+    bool logbookFailed = false;
+    if (keptRecord && addsToLogbook(options)) {
+        try {
+            std::printf(
+                "%s\n",
+                addToLogbook(options, run, keptRecord, device.instrumentName(), settings).c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr,
+                         "verdimet-cli: the measurements are saved in %s but were not added to the "
+                         "logbook (%s); add them with verdimet-cli logbook add %s\n",
+                         options.output.c_str(), e.what(), options.output.c_str());
+            logbookFailed = true;
+        }
+    }
     if (run.eraseWithheld)
         ko::raiseError(
             "download -> the instrument's memory was not erased: the image could not be kept in "
@@ -160,7 +206,7 @@ int runDownload(const DownloadOptions& options) {
             "(%s); erase it with verdimet-cli erase",
             run.erase.text().c_str());
     if (run.eraseTried) std::printf("the instrument's memory was erased\n");
-    return 0;
+    return logbookFailed ? 1 : 0;
 }
 
 int runErase(const InstrumentOptions& options) {

@@ -14,8 +14,10 @@ struct InstrumentOptions {
 struct DownloadOptions {
     std::string port;
     std::string output;
-    bool erase = false;    // erase the instrument's memory once the record is saved
-    bool newOnly = false;  // save only what an earlier download did not bring
+    bool erase = false;      // erase the instrument's memory once the record is saved
+    bool newOnly = false;    // save only what an earlier download did not bring
+    std::string logbook;     // the logbook what was kept goes into; "" for the default
+    bool noLogbook = false;  // not into any, whatever the setting says
 };
 
 struct FirmwareOptions {

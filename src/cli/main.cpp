@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/instrument_commands.h"
+#include "cli/logbook_command.h"
 #include "data/formula_list.h"
 #include "data/records.h"
 #include "data/value_table.h"
@@ -219,6 +220,11 @@ int main(int argc, char** argv) {
     downloadCommand->add_flag(
         "--new-only", download.newOnly,
         "Save only the measurements made since an earlier download (from the download archive)");
+    downloadCommand->add_option("--logbook", download.logbook,
+                                "Logbook the measurements are added to (default: "
+                                "$XDG_DATA_HOME/verdimet/logbook.sqlite)");
+    downloadCommand->add_flag("--no-logbook", download.noLogbook,
+                              "Do not add the measurements to the logbook");
     InstrumentOptions erase;
     CLI::App* eraseCommand = app.add_subcommand("erase", "Erase the instrument's memory");
     eraseCommand->add_option("--port", erase.port, "Port tried first");
@@ -259,6 +265,9 @@ int main(int argc, char** argv) {
         ->add_option("ID", online.protocol, "The protocol's id or name as protocols prints it")
         ->required();
 
+    LogbookOptions logbook;
+    CLI::App* logbookCommand = addLogbookCommand(app, logbook);
+
     try {
         app.parse(argc, argv);
         if (*tableCommand) {
@@ -292,5 +301,6 @@ int main(int argc, char** argv) {
     if (*eraseCommand) command = [&] { return runErase(erase); };
     if (*firmwareCommand) command = [&] { return runFirmware(firmware); };
     if (*onlineCommand) command = [&] { return runOnline(online); };
+    if (*logbookCommand) command = [&] { return runLogbook(logbook); };
     return runCommand(logFile, configDir, command);
 }

@@ -25,6 +25,13 @@ inline int32_t readingDifference(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) - uint32_t(b));
 }
 
+// Where a value's entries lie in its record's image: a single reading's one entry, or a protocol
+// measurement's protocol and data entries (its whole chain), which follow each other.
+struct TImageSpan {
+    int offset = 0;
+    int length = 0;
+};
+
 class TAnyValue {
   public:
     explicit TAnyValue(TPackedTime time) : time(time) {}
@@ -50,6 +57,7 @@ class TAnyValue {
     int index = 0;
     std::string gps;
     std::string description;
+    TImageSpan span;  // set by the record walk
 };
 
 }  // namespace verdimet

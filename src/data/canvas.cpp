@@ -29,7 +29,7 @@ TCellContent& TCellContent::addGap(int pixels) {
 }
 
 TCellContent& TCellContent::addBig(const std::string& text) {
-    items.push_back(makeItem(TCellItem::bigText, "", text, 0, false));
+    items.push_back(makeItem(TCellItem::bigText, "", text, kNoNumber, false));
     return *this;
 }
 

@@ -57,6 +57,8 @@ struct TCellItem {
 };
 
 struct TCellContent {
+    static constexpr double kNoNumber = __builtin_nan("");
+
     std::vector<TCellItem> items;
     bool hasSwatch = false;  // a bar in swatchColor along the bottom
     TColor swatchColor = clBlack;

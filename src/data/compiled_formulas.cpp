@@ -67,15 +67,14 @@ void TCompiledFormulas::compute(TMeasureValue& value) {
         if (!engine_.popDouble(result)) continue;
         TMeasureValue::TNumInfo info;
         info.name = formula.name;
-        info.term = formula.text;
         info.value = result->value;
         info.accuracy = set_.accuracy()[i];
         info.visible = set_.visible()[i];
         info.exported = set_.exported()[i];
         result->release();
         if (info.visible && ko::logIsOpen())  // the number's text only when it is written
-            ko::logMessage("%s [%s] %s\n", info.name.c_str(), info.term.c_str(),
-                           ko::fixedText(info.value, 6).c_str());  // as "%f" writes it
+            ko::logLine({info.name.str(), " [", formula.text, "] ", ko::fixedText(info.value, 6),
+                         "\n"});  // as "%s [%s] %f\n" writes it
         value.results.push_back(std::move(info));
     }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/measure_value.h"
 #include "numerix/numcmd.h"
 #include "numerix/numerix.h"
 
@@ -41,7 +42,7 @@ class TCompiledFormulas {
   private:
     struct TFormula {
         std::string text;        // "var=term"
-        std::string name;        // the display name: the text before "="
+        TResultName name;        // the display name: the text before "="
         std::string identifier;  // the name under which the engine keeps the result
         std::string expression;  // the text after "="
         std::optional<ko::TNumerix::TProgram> assign, read;

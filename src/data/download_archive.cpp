@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/formula_list.h"
 #include "data/vmdata.h"
 #include "foundation/log.h"
 #include "foundation/safe_file.h"

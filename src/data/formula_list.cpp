@@ -10,6 +10,7 @@
 #include "foundation/fstream.h"
 #include "foundation/log.h"
 #include "foundation/user_folders.h"
+#include "foundation/sha256.h"
 
 namespace verdimet {
 
@@ -95,7 +96,20 @@ void TFormulaList::load(const std::string& cataloguePath) {
         std::lock_guard<std::mutex> lock(matchesLock_);
         matches_.clear();  // new references may match what matched none before
     }
+    ko::TSha256 files;
+    auto addFile = [&files](const std::string& path) {
+        const ko::TSha256Digest digest = ko::sha256File(path);
+        files.update(digest.data(), digest.size());
+    };
+    // Whatever was read goes into the fingerprint, also when a later file fails.
+    struct Fingerprint {
+        ko::TSha256& files;
+        std::string& text;
+        ~Fingerprint() { text = ko::hexText(files.finish()); }
+    } fingerprint{files, fingerprint_};
+
     catalogue_.loadFile(cataloguePath);
+    addFile(cataloguePath);
     const int at = catalogue_.indexOf("PROTOCOLS");
     if (at < 0) return;
     for (const ko::TXmlNode* entry : catalogue_[at]->children()) {
@@ -105,7 +119,9 @@ void TFormulaList::load(const std::string& cataloguePath) {
 
         trees_.push_back(std::make_unique<ko::TXmlTree>());
         trees_.back()->loadFile(protocolsFile(folder_, numerix));
+        addFile(protocolsFile(folder_, numerix));
         protocols_.push_back(readProgram(name, protocolsFile(folder_, binary)));
+        files.update(protocols_.back()->program(), size_t(protocols_.back()->length()));
     }
 }
 

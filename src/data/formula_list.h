@@ -63,6 +63,11 @@ class TFormulaList : public virtual ko::TBase {
     // or when it could not be written anywhere.
     const std::string& unknownFile() const { return unknownFile_; }
 
+    // SHA-256 (hex) over the files the last load read, in the order read: the same text for the
+    // same configuration, another for any change of a formula, program or the catalogue; "" before
+    // a load.
+    const std::string& fingerprint() const { return fingerprint_; }
+
     // The entries, in catalogue order.
     int count() const { return int(protocols_.size()); }
     const TProtocol& protocol(int index) const { return *protocols_.at(size_t(index)); }
@@ -78,6 +83,7 @@ class TFormulaList : public virtual ko::TBase {
     std::vector<std::unique_ptr<TProtocol>> protocols_;
     std::string folder_;
     std::string unknownFile_;
+    std::string fingerprint_;
     // Program bytes -> what compareWithReferences found; views on several threads may ask.
     mutable std::mutex matchesLock_;
     mutable std::map<std::vector<uint8_t>, int> matches_;

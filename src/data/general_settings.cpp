@@ -17,6 +17,7 @@ void TGeneralSettings::read(const ko::TSettingsStore& store) {
     addToOpened = store.readBool(kGeneral, "Data", "AddToOpened", true);
     singleGraph = store.readBool(kGeneral, "Graph", "Single", false);
     gpsVisible = store.readBool(kGeneral, "GPS", "Visible", false);
+    addToLogbook = store.readBool(kGeneral, "Logbook", "AddDownloads", true);
     setTimeOut(store.readInteger(kConfig, "Config", "TimeOut", 1));
 }
 
@@ -28,6 +29,7 @@ void TGeneralSettings::write(ko::TSettingsStore& store) const {
     store.writeBool(kGeneral, "Data", "AddToOpened", addToOpened);
     store.writeBool(kGeneral, "Graph", "Single", singleGraph);
     store.writeBool(kGeneral, "GPS", "Visible", gpsVisible);
+    store.writeBool(kGeneral, "Logbook", "AddDownloads", addToLogbook);
     store.writeInteger(kConfig, "Config", "TimeOut", timeOut());
 }
 

@@ -26,6 +26,8 @@ class TGeneralSettings {
     bool isAddToOpened() const { return addToOpened; }
     bool isSingleGraph() const { return singleGraph; }
     bool isGpsVisible() const { return gpsVisible; }
+    // Every download is added to the logbook once it is kept.
+    bool isAddToLogbook() const { return addToLogbook; }
     // The command channel's reply time-out in seconds, 1 to 20.
     int timeOut() const { return timeOut_.load(); }
     // Forces the value into 1 to 20; the worker threads read it.
@@ -38,6 +40,7 @@ class TGeneralSettings {
     bool addToOpened = true;
     bool singleGraph = false;
     bool gpsVisible = false;
+    bool addToLogbook = true;  // stored as "Logbook", "AddDownloads"
 
   private:
     std::atomic<int> timeOut_{1};

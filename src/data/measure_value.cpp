@@ -1,6 +1,8 @@
 #include "data/measure_value.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "data/compiled_formulas.h"
 #include "data/general_settings.h"
@@ -11,6 +13,25 @@
 namespace verdimet {
 
 int TMeasureValue::parameterScroll = 0;
+
+namespace {
+
+// Every result name used in the process, never freed: a set's elements keep their places.
+const std::string* internedName(const std::string& text) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> guard(lock);
+    return &*names.insert(text).first;
+}
+
+}  // namespace
+
+TResultName::TResultName() {
+    static const std::string* const kNone = internedName("");
+    text_ = kNone;
+}
+
+TResultName::TResultName(const std::string& text) : text_(internedName(text)) {}
 
 TMeasureValue::TMeasureValue(TPackedTime time, const TProtocol& source) : TAnyValue(time) {
     protocol.assign(const_cast<TProtocol*>(&source));
@@ -79,6 +100,28 @@ class BlockReader {
 
 }  // namespace
 
+// The transient's length is known from the program: the vectors take it at once, instead of
+// growing to as much as twice of it.
+void TMeasureValue::reserveSamples() {
+    size_t count = 0;
+    TProtocolParser parser(&protocol, true);  // a broken program raises in the decoding itself
+    for (int code; (code = parser.next()) != -1 && count < kMaxSamples;) {
+        const TCommandKind kind = commandKind(code);
+        count += kind == TCommandKind::ft       ? 1
+                 : kind == TCommandKind::qy     ? 2
+                 : kind == TCommandKind::series ? size_t(std::max(parser.p4, 0))
+                                                : 0;
+    }
+    count = std::min(count, kMaxSamples);
+    times.reserve(times.size() + count);
+    samples.reserve(samples.size() + count);
+}
+
+void TMeasureValue::releaseBlocks() {
+    std::vector<TMData>().swap(blocks);
+    if (previous) previous->releaseBlocks();
+}
+
 void TMeasureValue::parseData() {
     parseData(settingsInForce().isInverted());
 }
@@ -87,6 +130,7 @@ void TMeasureValue::parseData(bool inverted) {
     if (previous) previous->parseData(inverted);
     if (blocks.empty()) return;
 
+    reserveSamples();
     int64_t t = 1;  // the clock starts at 1 us
     BlockReader reader(blocks);
     auto append = [&](int64_t time, int32_t value) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,32 @@ namespace verdimet {
 
 class TFormulaCache;
 
+// The name of a result. The formula documents name the same results for every measurement of a
+// protocol, so each name is kept once for the process (names come only from the configuration,
+// so there are few) and a result holds a pointer to it.
+class TResultName {
+  public:
+    TResultName();
+    TResultName(const std::string& text);  // NOLINT: a name is made from its text anywhere
+    TResultName(const char* text) : TResultName(std::string(text)) {}
+
+    const std::string& str() const { return *text_; }
+    operator const std::string&() const { return *text_; }  // NOLINT: used as its text
+    const char* c_str() const { return text_->c_str(); }
+
+    friend bool operator==(const TResultName& a, const TResultName& b) {
+        return a.text_ == b.text_;
+    }
+    friend bool operator==(const TResultName& a, const std::string& b) { return *a.text_ == b; }
+    friend bool operator==(const TResultName& a, const char* b) { return *a.text_ == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TResultName& name) {
+        return out << *name.text_;
+    }
+
+  private:
+    const std::string* text_;
+};
+
 class TMeasureValue : public TAnyValue {
   public:
     struct TMData {
@@ -27,9 +54,10 @@ class TMeasureValue : public TAnyValue {
         int length() const { return int(bytes.size()); }
     };
 
+    // A result: a record of thousands of measurements holds some 200,000, so it is kept small
+    // (its name is shared, the formula's text is the compiled formula's).
     struct TNumInfo {
-        std::string name;
-        std::string term;  // the whole formula text: variable, equals sign, expression
+        TResultName name;
         double value = 0;
         bool visible = true;
         bool exported = false;
@@ -54,6 +82,8 @@ class TMeasureValue : public TAnyValue {
     void parseData(bool inverted);
     // As above with the "Inverted" option in force.
     void parseData();
+    // Drops the blocks (the chain's too) once they are decoded: the record holds their bytes.
+    void releaseBlocks();
     // Computes the results with the formula documents of the queue (previous first, and its
     // exported results become variables of this one's formulas), each document compiled for
     // this call alone.
@@ -78,6 +108,9 @@ class TMeasureValue : public TAnyValue {
     std::vector<int32_t> samples;
     void* page = nullptr;       // the record view's page showing the graph
     TSeries* series = nullptr;  // the curve drawn for this value
+
+  private:
+    void reserveSamples();
 };
 
 }  // namespace verdimet

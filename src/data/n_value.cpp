@@ -38,8 +38,8 @@ TCellContent TNValue::cellContent() const {
     const TNTable::DATA e = entry();
     TCellContent cell;
     cell.addCentred(e.PlantName).addCentred(e.PartName);
-    const float percent = content();
-    cell.addBig(ko::formatText("%.2f %%", double(percent)), percent);
+    const double percent = content();
+    cell.addBig(ko::formatText("%.2f %%", percent), percent);
     cell.addSplit(e.SourceName, ko::formatText("%.4f ", double(reading)), reading);
     return cell;
 }

@@ -59,9 +59,12 @@ int TProtocolParser::next() {
     const uint8_t* program = protocol_->program();
     const int offset = position_;
     const int code = program[position_++];
-    logMessage("cmd: %d offs: %d\n", code, offset);
+    // Every command of every measurement is logged: written without printf, as printf would.
+    const bool logging = !quiet_ && ko::logIsOpen();
+    if (logging) ko::logLine({"cmd: ", code, " offs: ", offset, "\n"});
 
     const int count = commandParameterCount(code);
+    if (quiet_ && (count < 0 || count > length - position_)) return -1;
     if (count < 0) raiseError("TProtocolParser::next() -> unknown CMD %d", code);
     if (count > length - position_)
         raiseError("TProtocolParser::next() -> truncated CMD %d at offset %d", code, offset);
@@ -71,23 +74,23 @@ int TProtocolParser::next() {
     switch (code) {
         case 3:
             p1 = p[0];
-            logMessage("ACTION_SET_LED_A  %d\n", p1);
+            if (logging) ko::logLine({"ACTION_SET_LED_A  ", p1, "\n"});
             break;
         case 4:
             p2 = p[0];
-            logMessage("ACTION_SET_LED_B  %d\n", p2);
+            if (logging) ko::logLine({"ACTION_SET_LED_B  ", p2, "\n"});
             break;
         case 5:
         case 19:
             p1 = p[0];
             p2 = p[1];
-            logMessage("ACTION_SET_LED_AS  A: %d B: %d\n", p1, p2);
+            if (logging) ko::logLine({"ACTION_SET_LED_AS  A: ", p1, " B: ", p2, "\n"});
             break;
         case 9:
         case 17:
             p1 = p[0];
             p2 = p[1];
-            logMessage("ACTION_FT_AS  A: %d B: %d\n", p1, p2);
+            if (logging) ko::logLine({"ACTION_FT_AS  A: ", p1, " B: ", p2, "\n"});
             break;
         case 10:
         case 18:
@@ -95,11 +98,11 @@ int TProtocolParser::next() {
             p2 = p[1];
             p3 = p[2];
             p4 = p[3];
-            logMessage("ACTION_QY_AS\n");
+            if (logging) ko::logLine({"ACTION_QY_AS\n"});
             break;
         case 12:
             p1 = (p[0] * 256 + p[1]) * p[2];
-            logMessage("ACTION_DELAY\n");
+            if (logging) ko::logLine({"ACTION_DELAY\n"});
             break;
         case 13:
         case 16:
@@ -109,10 +112,10 @@ int TProtocolParser::next() {
             p4 = p[4] * 256 + p[5];
             p5 = p[6];
             p6 = p[7];
-            logMessage("ACTION_DMA_MEASURE_AS\n");
+            if (logging) ko::logLine({"ACTION_DMA_MEASURE_AS\n"});
             break;
         default:
-            logMessage("Simple command -> no parameters\n");
+            if (logging) ko::logLine({"Simple command -> no parameters\n"});
             break;
     }
     return code;

@@ -48,7 +48,10 @@ class TProtocol : public ko::TPersist {
 // Steps through a protocol program command by command; does not own the protocol.
 class TProtocolParser : public virtual ko::TBase {
   public:
-    explicit TProtocolParser(const TProtocol* protocol) : protocol_(protocol) {}
+    // A quiet parser logs nothing and ends (-1) at a command it cannot read instead of raising:
+    // for a look at a program that is not its decoding.
+    explicit TProtocolParser(const TProtocol* protocol, bool quiet = false)
+        : protocol_(protocol), quiet_(quiet) {}
 
     // Decodes the command at the position and returns its code, or -1 at the end. Raises
     // "TProtocolParser::next() -> unknown CMD %d" for an invalid code and
@@ -61,6 +64,7 @@ class TProtocolParser : public virtual ko::TBase {
 
   private:
     const TProtocol* protocol_;
+    bool quiet_;
     int position_ = 0;
 };
 

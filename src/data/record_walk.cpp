@@ -38,13 +38,14 @@ TRecordWalk::~TRecordWalk() {
 }
 
 void TRecordWalk::walkRecord() {
-    walk(*record_);
+    walk(*record_, 0);
 }
 
 TRecordWalk::TAddResult TRecordWalk::addData(ko::TBase* other) {
+    const int base = record_->length();  // the appended image follows the record's own
     if (!record_->append(other)) return TAddResult::declined;
     try {
-        walk(*other->as<TVmData>());
+        walk(*other->as<TVmData>(), base);
     } catch (const std::exception& e) {
         ko::logMessage("Error -> TVerdimetForm10a::addData parseData\n");
         ko::logMessage("TRecordWalk::addData -> %s\n", e.what());
@@ -56,8 +57,10 @@ TRecordWalk::TAddResult TRecordWalk::addData(ko::TBase* other) {
     return TAddResult::taken;
 }
 
-void TRecordWalk::walk(TVmData& image) {
+void TRecordWalk::walk(TVmData& image, int base) {
     TVmDataEvent sink;
+    parsing_ = &sink;
+    imageBase_ = base;
     sink.onStart = [this] {
         pending_.reset();
         if (onWalkStart) onWalkStart();
@@ -105,15 +108,22 @@ void TRecordWalk::flush() {
 
 void TRecordWalk::handleProtocol(const TProtocol* protocol) {
     // A protocol while another is still collecting continues that measurement's chain.
-    if (pending_)
+    const TImageSpan entry = entrySpan();
+    if (pending_) {
+        const int start = pending_->span.offset;
         pending_ = std::make_unique<TMeasureValue>(*protocol, std::move(pending_));
-    else
+        pending_->span = {start, entry.offset + entry.length - start};
+    } else {
         pending_ = std::make_unique<TMeasureValue>(currentTime_, *protocol);
+        pending_->span = entry;
+    }
 }
 
 void TRecordWalk::handleData(uint8_t tag, const uint8_t* bytes, int length) {
     if (!pending_) ko::raiseError("TVerdimetForm10::onData  -> unexpected id ID_DATA");
     pending_->addBlock(tag, bytes, length);
+    const TImageSpan entry = entrySpan();
+    pending_->span.length = entry.offset + entry.length - pending_->span.offset;
 }
 
 void TRecordWalk::handleFloat(uint8_t tag, float value) {
@@ -127,7 +137,7 @@ void TRecordWalk::handleFloat(uint8_t tag, float value) {
         made = std::make_unique<TGFPValue>(currentTime_, value);
     else
         ko::raiseError("Error in TVerdimetForm10a::onFloat value == NULL");
-    add(std::move(made));
+    addEntryValue(std::move(made));
 }
 
 void TRecordWalk::handleALAI(uint8_t tag, int value) {
@@ -142,7 +152,16 @@ void TRecordWalk::handleALAI(uint8_t tag, int value) {
     } else {
         ko::raiseError("Error in TVerdimetForm10a::onALAI value == NULL");
     }
-    add(std::move(made));
+    addEntryValue(std::move(made));
+}
+
+TImageSpan TRecordWalk::entrySpan() const {
+    return {imageBase_ + parsing_->entryStart, parsing_->entryEnd - parsing_->entryStart};
+}
+
+void TRecordWalk::addEntryValue(std::unique_ptr<TAnyValue> value) {
+    value->span = entrySpan();
+    add(std::move(value));
 }
 
 void TRecordWalk::add(std::unique_ptr<TAnyValue> value) {
@@ -171,6 +190,7 @@ void TRecordWalk::add(std::unique_ptr<TAnyValue> value) {
 
 void TRecordWalk::completeMeasurement(TMeasureValue& value) {
     value.parseData(settings_.isInverted());
+    value.releaseBlocks();  // a record of thousands of measurements would hold its data twice
     TMeasureValue::TFormulaQueue queue;
     if (formulas) formulas(value, queue);
     value.compute(queue, compiled_);
@@ -199,14 +219,15 @@ std::string TRecordWalk::gpsTextFor(TPackedTime time) const {
 }
 
 TColumnText TRecordWalk::columnText(const TAnyValue& value) const {
-    TColumnText text{std::to_string(value.index), timeText(value.time), value.gps, ""};
+    return {std::to_string(value.index), timeText(value.time), value.gps, columnTitle(value)};
+}
+
+std::string columnTitle(const TAnyValue& value) {
     try {
-        text.id = value.title();
+        return value.title();
     } catch (const ko::Exception& e) {
-        // A nitrogen reading whose calibration the record lacks names the fault instead.
-        text.id = e.what();
+        return e.what();
     }
-    return text;
 }
 
 bool TRecordWalk::setDescription(int column, const std::string& text) {

@@ -115,18 +115,23 @@ class TRecordWalk {
     TFormulaLookup formulas;
 
   private:
-    void walk(TVmData& image);
+    // Walks an image whose bytes lie at `base` in the record's image.
+    void walk(TVmData& image, int base);
     // The handler of an entry that is one value: the measurement before it is complete, and a
     // TValue of the current time and the entry's fields follows it into the list.
     template <class TValue>
     auto valueMaker() {
         return [this](auto... fields) {
             flush();
-            add(std::make_unique<TValue>(currentTime_, fields...));
+            addEntryValue(std::make_unique<TValue>(currentTime_, fields...));
         };
     }
     void flush();
+    // Adds a value made of the entry being parsed, which is its span.
+    void addEntryValue(std::unique_ptr<TAnyValue> value);
     void add(std::unique_ptr<TAnyValue> value);
+    // The entry being parsed, in the record's image.
+    TImageSpan entrySpan() const;
     // Decodes the transient, computes the results and plans the graph; raises on any failure.
     void completeMeasurement(TMeasureValue& value);
     TGraphPlan planGraph(const TMeasureValue& value);
@@ -143,11 +148,17 @@ class TRecordWalk {
     std::vector<std::unique_ptr<TAnyValue>> values_;
     std::unique_ptr<TMeasureValue> pending_;
     TPackedTime currentTime_ = 0;
+    const TVmDataEvent* parsing_ = nullptr;  // the running walk's sink (its entry), during a walk
+    int imageBase_ = 0;                      // where the image walked lies in the record's image
     std::vector<TGraphPage> pages_;
     int currentPage_ = -1;
     std::vector<TDroppedValue> dropped_;
     TFormulaCache compiled_;  // the formula documents, compiled once for all the values
 };
+
+// The value's title, as its column names it: for a nitrogen reading whose calibration the
+// record lacks, the fault.
+std::string columnTitle(const TAnyValue& value);
 
 // The formula documents the process-wide formula library holds for a value's chain.
 void libraryFormulas(TMeasureValue& value, TMeasureValue::TFormulaQueue& queue);

@@ -22,9 +22,9 @@ TTimeFields unpackTime(TPackedTime stamp);
 TPackedTime packTime(const TTimeFields& fields);
 // "%d:%02d:%02d  %d.%d.%d": hour, minute, second, then day, month and the full year.
 std::string timeText(TPackedTime stamp);
-// "2020-06-01T10:05:20": ISO 8601 without a zone, as the instrument's clock has none.
+// "2020-06-01T10:05:20": ISO 8601 without a zone, as the instrument's clock has none. Texts of
+// stamps sort as the times do.
 std::string isoTimeText(const TTimeFields& fields);
-// ISO 8601 "YYYY-MM-DDTHH:MM:SS" of the instrument's clock.
 std::string isoTimeText(TPackedTime stamp);
 
 }  // namespace verdimet

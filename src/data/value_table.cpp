@@ -36,21 +36,81 @@ std::string figureText(std::string text) {
     return text;
 }
 
-std::string degreesText(double degrees) {
-    return ko::formatText("%.6f", degrees);
+// The big figure's column is the title, which carries the figure's unit in brackets
+// ("Temperature [°C]"); a nitrogen content is in percent whatever its title.
+void splitUnit(TValueFigure& figure, const std::string& title) {
+    TColumnTitle split = splitColumnTitle(title);
+    figure.name = std::move(split.name);
+    figure.unit = std::move(split.unit);
 }
 
-void addResults(TValueTable& table, const TMeasureValue& measurement) {
+std::vector<TValueFigure> measurementFigures(const TMeasureValue& measurement) {
+    std::vector<TValueFigure> figures;
     for (const TMeasureValue::TNumInfo& result : measurement.results)
-        if (result.visible)
-            table.addCell(windowsLatin1ToUtf8(result.name), std::isfinite(result.value)
-                                                                ? result.text()
-                                                                : nonFiniteText(result.value));
+        if (result.visible) {
+            TValueFigure& figure = figures.emplace_back();
+            figure.name = windowsLatin1ToUtf8(result.name);
+            figure.text = std::isfinite(result.value) ? result.text() : nonFiniteText(result.value);
+            figure.number = result.value;
+            figure.result = true;
+        }
+    return figures;
 }
 
-void addCellFigures(TValueTable& table, const TAnyValue& value, const std::string& title) {
-    for (TNamedFigure& figure : cellFigures(value, title))
-        table.addCell(figure.name, std::move(figure.text));
+// The readings and figures of a single-shot value's cell. Its big figure goes under the
+// value's title, which names the quantity and its unit ("Temperature [°C]"), except where the
+// cell says otherwise: a BWI reading's big text is its risk, a nitrogen content is in percent.
+std::vector<TValueFigure> cellFigures(const TAnyValue& value, const std::string& title) {
+    std::vector<TValueFigure> figures;
+    TCellContent cell;
+    try {
+        cell = value.cellContent();
+    } catch (const ko::Exception&) {
+        return figures;  // a nitrogen reading without its calibration: the title names the fault
+    }
+    const bool nitrogen = dynamic_cast<const TNValue*>(&value) != nullptr;
+    const char* const nitrogenLines[] = {"Plant", "Part"};
+    size_t centred = 0;
+    for (const TCellItem& item : cell.items) {
+        TValueFigure figure;
+        figure.name = windowsLatin1ToUtf8(item.label);
+        figure.number = item.numeric ? item.number : TCellContent::kNoNumber;
+        switch (item.kind) {
+            case TCellItem::bigText:
+                figure.text = figureText(item.text);
+                figure.result = true;
+                if (dynamic_cast<const TBWIValue*>(&value)) {
+                    figure.name = "Risk";
+                } else if (nitrogen && figure.text.size() > 1 && figure.text.back() == '%') {
+                    figure.text = figureText(figure.text.substr(0, figure.text.size() - 1));
+                    figure.name = title;
+                    figure.unit = "%";
+                } else {
+                    splitUnit(figure, title);
+                }
+                break;
+            case TCellItem::reading:
+                figure.text = item.text;
+                break;
+            case TCellItem::result:
+            case TCellItem::split:
+                figure.text =
+                    std::isfinite(item.number) ? figureText(item.text) : nonFiniteText(item.number);
+                figure.result = item.kind == TCellItem::result;
+                break;
+            case TCellItem::centred:
+                if (!nitrogen || centred >= std::size(nitrogenLines)) continue;
+                figure.name = nitrogenLines[centred++];
+                figure.text = windowsLatin1ToUtf8(item.text);
+                figure.number = TCellContent::kNoNumber;
+                break;
+            case TCellItem::gap:
+            case TCellItem::emptyLine:
+                continue;
+        }
+        figures.push_back(std::move(figure));
+    }
+    return figures;
 }
 
 }  // namespace
@@ -100,59 +160,6 @@ void TValueTable::writeCsv(ko::TStream& stream) const {
     }
 }
 
-// The big figure goes under the value's title, which names the quantity and its unit
-// ("Temperature [°C]"), except where the cell says otherwise: a BWI reading's big text is its
-// risk, a nitrogen content is in percent.
-std::vector<TNamedFigure> cellFigures(const TAnyValue& value, const std::string& title) {
-    std::vector<TNamedFigure> figures;
-    TCellContent cell;
-    try {
-        cell = value.cellContent();
-    } catch (const ko::Exception&) {
-        return figures;  // a nitrogen reading without its calibration: the title names the fault
-    }
-    const bool nitrogen = dynamic_cast<const TNValue*>(&value) != nullptr;
-    const char* const nitrogenLines[] = {"Plant", "Part"};
-    size_t centred = 0;
-    auto add = [&](std::string name, std::string text, const TCellItem& item) {
-        figures.push_back({std::move(name), std::move(text), item.number, item.numeric});
-    };
-    for (const TCellItem& item : cell.items) {
-        const std::string label = windowsLatin1ToUtf8(item.label);
-        switch (item.kind) {
-            case TCellItem::bigText: {
-                std::string text = figureText(item.text);
-                std::string column = title;
-                if (dynamic_cast<const TBWIValue*>(&value)) {
-                    column = "Risk";
-                } else if (nitrogen && text.size() > 1 && text.back() == '%') {
-                    text = figureText(text.substr(0, text.size() - 1));
-                    column += " [%]";
-                }
-                add(column, text, item);
-                break;
-            }
-            case TCellItem::reading:
-                add(label, item.text, item);
-                break;
-            case TCellItem::result:
-            case TCellItem::split:
-                add(label,
-                    std::isfinite(item.number) ? figureText(item.text) : nonFiniteText(item.number),
-                    item);
-                break;
-            case TCellItem::centred:
-                if (nitrogen && centred < std::size(nitrogenLines))
-                    add(nitrogenLines[centred++], windowsLatin1ToUtf8(item.text), item);
-                break;
-            case TCellItem::gap:
-            case TCellItem::emptyLine:
-                break;
-        }
-    }
-    return figures;
-}
-
 TColumnTitle splitColumnTitle(const std::string& title) {
     const size_t open = title.rfind(" [");
     if (open == std::string::npos || open == 0 || title.back() != ']' ||
@@ -192,8 +199,33 @@ std::optional<TGeoPoint> tablePosition(const TTableRow& row) {
     return TGeoPoint{latitude->value, longitude->value};
 }
 
-TValueTable valueTable(const TRecordWalk& walk) {
+std::string TValueFigure::column() const {
+    return unit.empty() ? name : name + " [" + unit + "]";
+}
+
+std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string& title) {
+    if (auto* measurement = dynamic_cast<const TMeasureValue*>(&value))
+        return measurementFigures(*measurement);
+    return cellFigures(value, title);
+}
+
+std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value) {
     const auto* withGps = dynamic_cast<const TVerdimetRecord13*>(&walk.record());
+    if (!withGps) return std::nullopt;
+    const auto fix = withGps->gps.match(value.time);
+    if (!fix) return std::nullopt;
+    return geoPoint(*fix);
+}
+
+std::string valueTitle(const TAnyValue& value) {
+    return windowsLatin1ToUtf8(columnTitle(value));
+}
+
+std::string degreesText(double degrees) {
+    return ko::formatText("%.6f", degrees);
+}
+
+TValueTable valueTable(const TRecordWalk& walk) {
     TValueTable table;
     for (const auto& value : walk.values()) {
         TTableRow& row = table.addRow();
@@ -201,19 +233,14 @@ TValueTable valueTable(const TRecordWalk& walk) {
         row.timeFields = unpackTime(value->time);
         row.time = isoTimeText(*row.timeFields);
         row.kind = ko::className(typeid(*value));
-        row.title = windowsLatin1ToUtf8(walk.columnText(*value).id);
+        row.title = valueTitle(*value);
         row.description = windowsLatin1ToUtf8(value->description);
-        if (withGps) {
-            if (const auto fix = withGps->gps.match(value->time)) {
-                const TGeoPoint point = geoPoint(*fix);
-                row.latitude = degreesText(point.latitude);
-                row.longitude = degreesText(point.longitude);
-            }
+        if (const auto point = valuePosition(walk, *value)) {
+            row.latitude = degreesText(point->latitude);
+            row.longitude = degreesText(point->longitude);
         }
-        if (auto* measurement = dynamic_cast<const TMeasureValue*>(value.get()))
-            addResults(table, *measurement);
-        else
-            addCellFigures(table, *value, row.title);
+        for (const TValueFigure& figure : valueFigures(*value, row.title))
+            table.addCell(figure.column(), figure.text);
     }
     return table;
 }

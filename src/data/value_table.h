@@ -57,17 +57,30 @@ class TValueTable {
     std::vector<TTableRow> rows_;
 };
 
-// One figure of a value's cell under the name of its table column; `number` is meaningful
-// where `numeric` (a reading, a result, a big figure) and may then be NaN or infinite.
-struct TNamedFigure {
-    std::string name;  // UTF-8, the unit in brackets where the cell gives one: "Temperature [°C]"
-    std::string text;  // as the table writes it
-    double number = 0;
-    bool numeric = false;
+// One figure of a value, as the table and the logbook keep it: a reading or result of its cell
+// under its name. Texts are UTF-8.
+struct TValueFigure {
+    std::string name;
+    // The unit that the value's title carries for its big figure ("°C" of "Temperature [°C]",
+    // "%" of a nitrogen content); "" for every other figure.
+    std::string unit;
+    std::string text;  // as the grid shows it; "NaN", "Inf" or "-Inf" for a figure not finite
+    double number = TCellContent::kNoNumber;  // NaN also for a word (a BWI risk, a plant's name)
+    bool result = false;                      // computed from readings, not read
+    // The table's column: the name, followed by " [unit]" when there is a unit.
+    std::string column() const;
 };
-// The figures of a single-shot value's cell (not a protocol measurement's results), the big one
-// under `title` (UTF-8). Empty when the cell cannot be shown.
-std::vector<TNamedFigure> cellFigures(const TAnyValue& value, const std::string& title);
+
+// The readings and results of a value's grid cell, in the cell's order: a measurement's visible
+// results (to the accuracy shown), a single reading's lines and big figure. title is the value's
+// title in UTF-8, the column of its big figure.
+std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string& title);
+// The position of the record's GPS fix within a minute of the value's time, if any.
+std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value);
+// The value's title as its grid column names it, in UTF-8.
+std::string valueTitle(const TAnyValue& value);
+// Decimal degrees as the table writes them: six digits after the point.
+std::string degreesText(double degrees);
 
 // A column's title split into the quantity and the unit it carries in brackets:
 // "Temperature [°C]" is "Temperature" in "°C"; "OD 680 nm" and "Fv/Fm" have no unit.

@@ -121,6 +121,8 @@ void TVmData::parse(TVmDataEvent& sink) {
             raiseImageError("TVmData::parseData() -> truncated ID %d at offset %d", tag, entry);
         const uint8_t* p = image + pos;
         pos += size;
+        sink.entryStart = entry;
+        sink.entryEnd = pos;
 
         switch (tag) {
             case ID_TIME:

@@ -33,6 +33,10 @@ class TVmDataEvent : public virtual ko::TBase {
     std::function<void(uint8_t tag, int value)> onALAI;
     std::function<void(uint8_t code, int a, int b, int c)> onBWI;
     std::function<void()> onEnd;
+    // The entry being reported: where its tag byte lies in the image and where the entry ends.
+    // The parser sets both before each callback of an entry.
+    int entryStart = 0;
+    int entryEnd = 0;
 };
 
 // Entry tags of the memory image.

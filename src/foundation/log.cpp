@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -243,6 +245,35 @@ void logMessage(const char* format, ...) {
     std::vsnprintf(text.data(), size_t(n) + 1, format, args);
     va_end(args);
     sink().write(text.data(), text.size());
+}
+
+void logLine(std::initializer_list<TLogItem> items) {
+    if (!sink().isOpen()) return;
+    char buffer[kMaxText + 1];
+    size_t used = 0;
+    std::string longer;  // only for a message that the buffer cannot hold
+    auto append = [&](const char* text, size_t length) {
+        if (longer.empty() && used + length <= sizeof buffer) {
+            std::memcpy(buffer + used, text, length);
+            used += length;
+            return;
+        }
+        if (longer.empty()) longer.assign(buffer, used);
+        longer.append(text, length);
+    };
+    for (const TLogItem& item : items) {
+        if (item.isNumber_) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, item.number_).ptr;
+            append(digits, size_t(end - digits));
+        } else {
+            append(item.text_.data(), item.text_.size());
+        }
+    }
+    if (longer.empty())
+        sink().write(buffer, used);
+    else
+        sink().write(longer.data(), longer.size());
 }
 
 void logClose() {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #define KO_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
@@ -38,6 +40,23 @@ std::string defaultLogFile();
 std::string fileBesideLog(const std::string& name);
 // Writes the formatted text to the log as it is (no prefix, no newline) and flushes.
 void logMessage(const char* format, ...) KO_PRINTF(1, 2);
+// A message of texts and whole numbers, written as logMessage would write it with %s and %d,
+// without printf's cost: for the messages an opening writes by the hundred thousand.
+//     ko::logLine({"cmd: ", code, " offs: ", offset, "\n"});
+class TLogItem {
+  public:
+    TLogItem(std::string_view text) : text_(text) {}  // NOLINT: items are written in a list
+    TLogItem(const char* text) : text_(text) {}       // NOLINT
+    TLogItem(const std::string& text) : text_(text.c_str()) {}  // NOLINT: as %s, to a zero byte
+    TLogItem(int number) : number_(number), isNumber_(true) {}  // NOLINT
+
+  private:
+    friend void logLine(std::initializer_list<TLogItem> items);
+    std::string_view text_;
+    int number_ = 0;
+    bool isNumber_ = false;
+};
+void logLine(std::initializer_list<TLogItem> items);
 // Writes "LogFile terminated", closes the file; later messages go to standard output.
 void logClose();
 // True while messages reach a file or standard output.

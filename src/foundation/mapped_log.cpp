@@ -36,7 +36,18 @@ bool TMappedLog::append(const char* text, size_t length) {
     if (length > capacity_ - used_ && !grow(length)) return false;
     std::memcpy(map_ + used_, text, length);
     used_ += length;
+    if (used_ - released_ >= kReleaseStep) releaseWrittenPages();
     return true;
+}
+
+void TMappedLog::releaseWrittenPages() {
+    // Whole pages only: the last one is still being written. The file is shared, so its pages
+    // keep what was written and are read again from the page cache when touched.
+    static const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
+    const size_t end = used_ / kPage * kPage;
+    if (end <= released_) return;
+    (void)madvise(map_ + released_, end - released_, MADV_DONTNEED);  // at worst they stay
+    released_ = end;
 }
 
 // The blocks are reserved before the mapping covers them: writing a page of a file that the
@@ -58,6 +69,7 @@ void TMappedLog::unmap() {
     if (map_) munmap(map_, capacity_);
     map_ = nullptr;
     capacity_ = 0;
+    released_ = 0;
 }
 
 int TMappedLog::release() {

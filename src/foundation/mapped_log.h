@@ -21,6 +21,9 @@ class TMappedLog {
     // The first step; each later one is as large as the file so far, up to kMaxStep.
     static constexpr size_t kFirstStep = size_t(1) << 20;
     static constexpr size_t kMaxStep = size_t(64) << 20;
+    // Pages written are given back to the system after every this many bytes: a long log does
+    // not make the program's memory grow.
+    static constexpr size_t kReleaseStep = size_t(1) << 20;
 
     // Maps the empty regular file behind the descriptor and takes the descriptor over; null
     // (the descriptor left open) when the file is no regular file or cannot be mapped.
@@ -44,10 +47,15 @@ class TMappedLog {
     bool grow(size_t needed);
     void unmap();
 
+    // Gives the pages of text written up to now back to the system: they stay in the file (and
+    // in the page cache) but no longer count to this process's memory.
+    void releaseWrittenPages();
+
     int fd_;
     char* map_;
-    size_t capacity_;  // bytes of the file reserved and mapped
-    size_t used_ = 0;  // bytes of text written
+    size_t capacity_;      // bytes of the file reserved and mapped
+    size_t used_ = 0;      // bytes of text written
+    size_t released_ = 0;  // bytes at the start of the mapping given back
 };
 
 }  // namespace ko

@@ -38,12 +38,47 @@ bool containsChar(const std::string& text, char c) {
     return c != '\0' && text.find(c) != std::string::npos;
 }
 
+namespace {
+
+// Code points of bytes 80 to 9F; the rest of the upper half is Latin-1 itself.
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The code point of the UTF-8 sequence at `at`, which moves past it; U+FFFD for a broken one.
+char32_t nextCodePoint(const std::string& text, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at++);
+    if (first < 0x80) return first;
+    const int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : -1;
+    if (more < 0 || at + size_t(more) > text.size()) return 0xFFFD;
+    char32_t code = first & (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        if ((byte(at) & 0xC0) != 0x80) return 0xFFFD;
+        code = code << 6 | (byte(at++) & 0x3F);
+    }
+    return code;
+}
+
+}  // namespace
+
+std::string utf8ToWindowsLatin1(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const char32_t code = nextCodePoint(text, at);
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += char(code);
+            continue;
+        }
+        const auto* high = std::find(std::begin(kHigh), std::end(kHigh), code);
+        out += high != std::end(kHigh) ? char(0x80 + (high - std::begin(kHigh))) : '?';
+    }
+    return out;
+}
+
 std::string windowsLatin1ToUtf8(const std::string& text) {
-    // Code points of bytes 80 to 9F; the rest of the upper half is Latin-1 itself.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {

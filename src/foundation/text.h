@@ -26,6 +26,8 @@ bool containsChar(const std::string& text, char c);
 // code page leaves undefined become the control characters of the same number, as Windows
 // converts them.
 std::string windowsLatin1ToUtf8(const std::string& text);
+// The other way: a UTF-8 text in Windows Latin-1, '?' for each character the code page lacks.
+std::string utf8ToWindowsLatin1(const std::string& text);
 
 // Bytes as printable ASCII: a byte outside 0x20-0x7E, and the backslash, as "\xHH". With a
 // limit, only the first maxBytes bytes are shown, followed by "..." when there are more: for

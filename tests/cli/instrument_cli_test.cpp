@@ -2,6 +2,8 @@
 // instrument on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -153,6 +155,40 @@ TEST_F(InstrumentCliTest, EveryImageIsArchivedAndNewOnlyTakesWhatWasMeasuredSinc
     EXPECT_NE(run.out.find("No earlier download is the start of this one"), std::string::npos);
     EXPECT_NE(run.out.find("(2 measurements) to refilled.dat"), std::string::npos) << run.out;
     EXPECT_EQ(archived(dir).size(), 4u);
+}
+
+// What a download keeps goes into the default logbook, each measurement once, from the archived
+// image and under the instrument's identity; --no-logbook and --logbook say otherwise.
+TEST_F(InstrumentCliTest, DownloadsGoIntoTheLogbook) {
+    startSim({});
+    CliRun run = cli("download", {"-o", "first.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string book = dir.file("xdg-data/verdimet/logbook.sqlite");
+    const size_t line = run.out.find("logbook: ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const std::string added = run.out.substr(line, run.out.find('\n', line) - line);
+    EXPECT_EQ(added.substr(added.find(", ")), ", 0 already there (" + book + ")");
+
+    const CliRun listed = runCli({"logbook", "list", "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto rows = nlohmann::json::parse(listed.out);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(added, "logbook: " + std::to_string(rows.size()) +
+                         " new measurements, 0 already there (" + book + ")");
+    const std::string identity = cli("identify").out;
+    EXPECT_NE(identity.find("identity: " + rows[0]["instrument"].get<std::string>() + "\n"),
+              std::string::npos);
+
+    run = cli("download", {"-o", "again.dat"});
+    EXPECT_NE(run.out.find("logbook: 0 new measurements, " + std::to_string(rows.size()) +
+                           " already there"),
+              std::string::npos)
+        << run.out;
+    run = cli("download", {"-o", "none.dat", "--no-logbook"});
+    EXPECT_EQ(run.out.find("logbook:"), std::string::npos) << run.out;
+    run = cli("download", {"-o", "other.dat", "--logbook", "other.sqlite"});
+    EXPECT_NE(run.out.find("new measurements, 0 already there (other.sqlite)"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(InstrumentCliTest, WithoutTheArchiveNothingIsErased) {

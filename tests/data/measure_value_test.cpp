@@ -153,7 +153,6 @@ TEST(MeasureValueComputeTest, AChainHandsExportedResultsToTheNextFormulas) {
 
     ASSERT_EQ(later.results.size(), 2u);  // "Broken" gives no result, the others still do
     EXPECT_EQ(later.results[0].name, "Fv/Fo");
-    EXPECT_EQ(later.results[0].term, "Fv/Fo=(F{30}-Fo)/Fo");
     EXPECT_DOUBLE_EQ(later.results[0].value, (150.0 - 101) / 101);
     EXPECT_EQ(later.results[0].accuracy, 2);
     EXPECT_DOUBLE_EQ(later.results[1].value, 2 * (150.0 - 101) / 101);
@@ -221,7 +220,7 @@ TEST(MeasureValueComputeTest, ACacheCompilesADocumentOnceAndChangesNoResult) {
     auto results = [](const TMeasureValue& v) {
         std::string text;
         for (const auto& r : v.results)
-            text += r.name + "=" + ko::formatText("%g", r.value) + " ";
+            text += r.name.str() + "=" + ko::formatText("%g", r.value) + " ";
         return text;
     };
     struct Case {
@@ -297,9 +296,8 @@ TEST(MeasureValueShowTest, SeriesUnitsFlatTransientsAndTheCell) {
     EXPECT_EQ(msUnit, "[ms]");
     EXPECT_EQ(ms.points, (std::vector<std::pair<double, double>>{{0.02, 400}, {2, 2000}}));
 
-    ojip.results = {{"Fo", "", 400, true, false, 0},
-                    {"x", "", 1, false, false, 3},
-                    {"Fv/Fm", "", 0.8, true, false, 3}};
+    ojip.results = {
+        {"Fo", 400, true, false, 0}, {"x", 1, false, false, 3}, {"Fv/Fm", 0.8, true, false, 3}};
     ojip.series = &ms;
     testing_support::RecordingCanvas canvas;
     ojip.paint(canvas, {0, 0, 100, 200});

@@ -55,7 +55,7 @@ void expectPhases(const TMeasureValue& value, const Phases& phases) {
 std::vector<std::string> namesStartingWith(const TMeasureValue& value, const std::string& prefix) {
     std::vector<std::string> names;
     for (const auto& result : value.results)
-        if (result.name.rfind(prefix, 0) == 0) names.push_back(result.name);
+        if (result.name.str().rfind(prefix, 0) == 0) names.push_back(result.name);
     return names;
 }
 
@@ -108,7 +108,7 @@ TEST(ProtocolFormulasTest, QuenchingPhasesAreIndexedGroupsOverTheirTimes) {
     // The times are helpers, not results to show; everything else is shown.
     const std::regex helper("[TR][0-9]+|tFm'_[LD][0-9]+");
     for (const auto& result : value->results)
-        EXPECT_EQ(result.visible, !std::regex_match(result.name, helper)) << result.name;
+        EXPECT_EQ(result.visible, !std::regex_match(result.name.str(), helper)) << result.name;
 }
 
 TEST(ProtocolFormulasTest, LightCurveStepsGiveYieldsAndRelativeElectronTransport) {

@@ -73,6 +73,7 @@ TEST(ProtocolParserTest, InvalidAndTruncatedCommands) {
         {{6, 12, 0, 100}, "TProtocolParser::next() -> truncated CMD 12 at offset 1"},
         {{13, 1, 2, 0, 10, 1, 0, 5}, "TProtocolParser::next() -> truncated CMD 13 at offset 0"},
     };
+    testing_support::TempDir dir;
     for (const auto& [bytes, error] : cases) {
         TProtocol p = program(bytes);
         TProtocolParser parser(&p);
@@ -81,6 +82,16 @@ TEST(ProtocolParserTest, InvalidAndTruncatedCommands) {
                       }
                   }),
                   error);
+        // A quiet parser ends there, and writes nothing to the log.
+        ASSERT_TRUE(ko::logOpen("quiet.log"));
+        const size_t header = testing_support::readFile("quiet.log").size();
+        TProtocolParser quiet(&p, true);
+        int commands = 0;
+        while (quiet.next() >= 0)
+            ++commands;
+        EXPECT_EQ(commands, bytes.size() > 1 && bytes[0] == 6 ? 1 : 0);
+        EXPECT_EQ(testing_support::readFile("quiet.log").size(), header);
+        ko::logDetach();
     }
 }
 

@@ -92,8 +92,8 @@ TEST_F(RecordWalkTest, AProtocolCollectsItsBlocksUntilTheNextEntryOrTheEnd) {
         EXPECT_EQ(events, c.events);
         auto* value = dynamic_cast<TMeasureValue*>(walk->values().at(0).get());
         ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->blocks.size(), 3u);
-        EXPECT_EQ(value->samples, (std::vector<int32_t>{5, 6, 7}));
+        EXPECT_EQ(value->samples, (std::vector<int32_t>{5, 6, 7}));  // from all three blocks
+        EXPECT_TRUE(value->blocks.empty());  // decoded and given back: the record holds them
         EXPECT_EQ(value->time, at(10, 0));
     }
 }
@@ -302,6 +302,31 @@ TEST_F(RecordWalkTest, AddDataAppendsAndNumbersOn) {
     TGPSData notARecord;
     EXPECT_EQ(walk->addData(&notARecord), TRecordWalk::TAddResult::declined);
     EXPECT_EQ(walk->values().size(), 4u);
+}
+
+// Each value knows its entries in the record's image: a reading its one entry, a protocol
+// measurement its chain's protocols and data blocks; a merged record's follow the record's own.
+TEST_F(RecordWalkTest, EveryValueSpansItsEntriesInTheRecordsImage) {
+    auto record = recordOf(ImageBuilder()
+                               .time(10, 0)                           // 0..4
+                               .fo(2, 1)                              // 5..9
+                               .protocol("FIRST", seriesProgram(1))   // 10..31
+                               .data(13, sample(4))                   // 32..38
+                               .protocol("SECOND", seriesProgram(1))  // 39..60
+                               .data(13, sample(9))                   // 61..67
+                               .time(10, 1)                           // 68..72
+                               .par(7));                              // 73..75
+    auto walk = walkOf(record.get());
+    walk->walkRecord();
+    auto more = recordOf(ImageBuilder().time(11, 0).gfp(5));  // appended: 76..80, 81..85
+    walk->addData(more.get());
+
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& value : walk->values())
+        spans.emplace_back(value->span.offset, value->span.length);
+    EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{5, 5}, {10, 58}, {73, 3}, {81, 5}}));
+    const Bytes gfp(record->data() + 81, record->data() + 86);
+    EXPECT_EQ(gfp, (Bytes{20, 0, 0, 0, 5}));
 }
 
 TEST_F(RecordWalkTest, GraphPagesWithAndWithoutTheSingleSetting) {

@@ -91,6 +91,16 @@ TEST_F(LogTest, EachMessageIsInTheFileForOtherReadersWhenTheCallReturns) {
     EXPECT_EQ(body(readLog()), "memSize:4096\nWH: Verdimet-1\n");
 }
 
+// The lines an opening writes by the thousand, as printf would write them with %s and %d.
+TEST_F(LogTest, ALineOfTextsAndNumbersIsWrittenAsPrintfWouldWriteIt) {
+    ASSERT_TRUE(ko::logOpen("logfile.log"));
+    const std::string withZero("Fv\0hidden", 9);
+    ko::logLine({"cmd: ", 13, " offs: ", -2147483647 - 1, " ", withZero, "\n"});
+    const std::string longText(5000, 'x');
+    ko::logLine({longText, "\n"});
+    EXPECT_EQ(body(readLog()), "cmd: 13 offs: -2147483648 Fv\n" + longText + "\n");
+}
+
 TEST_F(LogTest, ALogOfManyStepsIsWholeAndCutToItsLengthAtClose) {
     ASSERT_TRUE(ko::logOpen("logfile.log"));
     const std::string written = logLines(3 * ko::TMappedLog::kFirstStep + 12345);

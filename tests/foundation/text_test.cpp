@@ -59,8 +59,18 @@ TEST(TextTest, WindowsLatin1BecomesUtf8ByTheCodePage) {
         {"\x81\x9D", "\u0081\u009D"},        // undefined there: kept as control characters
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ko::windowsLatin1ToUtf8(c.stored), c.utf8) << c.utf8;
+        EXPECT_EQ(ko::utf8ToWindowsLatin1(c.utf8), c.stored) << c.utf8;  // and back
+    }
+}
+
+// Texts typed in UTF-8 go into data files: what the code page cannot hold becomes '?'.
+TEST(TextTest, Utf8BecomesWindowsLatin1WithAQuestionMarkForWhatItLacks) {
+    EXPECT_EQ(ko::utf8ToWindowsLatin1("Blatt \xCE\xB1 \xE2\x82\xAC \xF0\x9F\x8C\xBF"),
+              "Blatt ? \x80 ?");
+    EXPECT_EQ(ko::utf8ToWindowsLatin1("cut \xC3"), "cut ?");  // a sequence broken off
+    EXPECT_EQ(ko::utf8ToWindowsLatin1("\xBF"), "?");          // a stray continuation byte
 }
 
 TEST(TextTest, SmallHelpers) {
