@@ -8,15 +8,16 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "widgets/command_guard.h"
-#include "widgets/file_dialogs.h"
 #include "app/main_window.h"
 #include "data/record_walk.h"
-#include "widgets/message_box.h"
 #include "device/device_manager.h"
+#include "device/operation_report.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "online/online_control.h"
+#include "widgets/command_guard.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -140,64 +141,38 @@ void InstrumentCommands::download() {
 }
 
 void InstrumentCommands::downloadDone(const verdimet::TDownloadRun& run) {
-    const QString archived = fromLocal(run.archived);
-    if (!run.download.ok()) {
-        QString text = "Download failed: " + fromLocal(run.download.text()) + '.';
-        if (run.download.failure == verdimet::TFailure::notKept)
-            text += "\nThe measurements are still in the instrument; nothing was erased.";
-        if (run.partial.bytesRead > 0) {
-            text += QString("\nThe download broke off after %1 of %2 bytes; nothing was erased.")
-                        .arg(run.partial.bytesRead)
-                        .arg(run.partial.bytesExpected);
-            if (!archived.isEmpty()) text += "\nThe bytes read are kept in " + archived;
-        } else if (!archived.isEmpty()) {
-            text += "\nThe memory as read is kept in " + archived;
-        }
-        if (const ko::TRef<verdimet::TVmData> whole = run.partial.record) {
-            text += QString("\n\nOpen the %1 measurements that came whole?")
-                        .arg(run.partial.measurements);
-            commandEnded([this, text, whole] {
-                if (MessageBox::show(window_, QMessageBox::Warning, text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                                     seeTheLog()) == QMessageBox::Yes)
-                    runGuarded(window_, [&] { window_->takeRecord(whole.get(), QString()); });
-            });
-            return;
-        }
-        commandEnded([this, text] { MessageBox::error(window_, text, seeTheLog()); });
+    const verdimet::TReport report =
+        verdimet::downloadReport(run, {"Erase Memory", "Save the document now."});
+    if (const ko::TRef<verdimet::TVmData> whole = run.partial.record) {
+        // A download that broke off: what came whole is offered.
+        const QString text =
+            fromLocal(report.text(verdimet::TSeverity::info)) +
+            QString("\n\nOpen the %1 measurements that came whole?").arg(run.partial.measurements);
+        commandEnded([this, text, whole] {
+            if (MessageBox::show(window_, QMessageBox::Warning, text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                                 seeTheLog()) == QMessageBox::Yes)
+                runGuarded(window_, [&] { window_->takeRecord(whole.get(), QString()); });
+        });
         return;
     }
-    // What the user should know, the gravest first; one message box says it all.
-    QStringList lines;
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (run.eraseTried && run.erase.failure == verdimet::TFailure::memoryChanged) {
-        icon = QMessageBox::Warning;
-        lines << "The measurements were downloaded, but " + fromLocal(run.erase.text()) + '.';
-    } else if (run.eraseTried && !run.erase.ok()) {
-        icon = QMessageBox::Critical;
-        lines << "The measurements were downloaded, but the instrument's memory was not erased: " +
-                     fromLocal(run.erase.text()) + '.';
-    }
-    if (!run.archiveError.empty()) {
-        if (icon == QMessageBox::Information) icon = QMessageBox::Warning;
-        lines << "The downloaded memory could not be kept in the download folder: " +
-                     fromLocal(run.archiveError) + ". Save the document now.";
-        if (run.eraseWithheld)
-            lines << "The instrument's memory was not erased; use Erase Memory once the "
-                     "measurements are safe.";
-    }
-    if (run.onlyNew) lines << fromLocal(verdimet::newPartText(run.newPart)) + '.';
-    std::function<void()> message;
-    if (!lines.isEmpty())
-        message = [this, icon, text = lines.join('\n')] {
-            if (icon == QMessageBox::Information)
-                MessageBox::information(window_, text);
-            else if (icon == QMessageBox::Warning)
-                MessageBox::warning(window_, text);
-            else
-                MessageBox::error(window_, text, seeTheLog());
-        };
-    commandEnded(std::move(message));
+    commandEnded(reportMessage(report));
+}
+
+// One message box for what the user should know of a report, the gravest first; nothing when
+// it holds only details.
+std::function<void()> InstrumentCommands::reportMessage(const verdimet::TReport& report) {
+    using verdimet::TSeverity;
+    const TSeverity worst = report.worst();
+    if (worst == TSeverity::detail) return {};
+    return [this, worst, text = fromLocal(report.text(TSeverity::info))] {
+        if (worst == TSeverity::info)
+            MessageBox::information(window_, text);
+        else if (worst == TSeverity::warning)
+            MessageBox::warning(window_, text);
+        else
+            MessageBox::error(window_, text, seeTheLog());
+    };
 }
 
 void InstrumentCommands::eraseMemory() {
@@ -211,18 +186,14 @@ void InstrumentCommands::eraseMemory() {
     if (answer != QMessageBox::Yes) return;
     if (!device_->startErase([this](const verdimet::TResult& result) { eraseDone(result); }))
         return;
+    erasing_ = used;
     operation_ = "Erase Memory";
     updateState();
 }
 
 void InstrumentCommands::eraseDone(const verdimet::TResult& result) {
     operation_.clear();
-    std::function<void()> message;
-    if (!result.ok()) {
-        const QString text = "Erase Memory failed: " + fromLocal(result.text()) + '.';
-        message = [this, text] { MessageBox::error(window_, text, seeTheLog()); };
-    }
-    commandEnded(std::move(message));
+    commandEnded(reportMessage(verdimet::eraseReport(result, erasing_)));
 }
 
 void InstrumentCommands::updateFirmware() {
@@ -273,14 +244,16 @@ void InstrumentCommands::updateFirmware() {
 void InstrumentCommands::firmwareDone(const verdimet::TResult& result) {
     // Held over the whole update, so that the poll never ran between the choice and its start.
     firmwarePause_.release();
+    const verdimet::TReport report = verdimet::firmwareReport(result);
     std::function<void()> message;
-    if (result.ok()) {
-        message = [this] {
-            MessageBox::information(window_, "Programming completed successfully.");
+    if (report.failed) {
+        // The reason under the fixed line, as a detail with the log's place.
+        const QString detail = fromLocal(report.lines.at(1).text) + ' ' + seeTheLog();
+        message = [this, line = fromLocal(report.lines.at(0).text), detail] {
+            MessageBox::error(window_, line, detail);
         };
     } else {
-        const QString detail = fromLocal(result.text()) + ". " + seeTheLog();
-        message = [this, detail] { MessageBox::error(window_, "Programming failed.", detail); };
+        message = reportMessage(report);
     }
     commandEnded(std::move(message));
 }

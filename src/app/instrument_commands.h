@@ -18,6 +18,7 @@ class TfmMain;
 namespace verdimet {
 class TDevice;
 struct TDownloadRun;
+struct TReport;
 struct TResult;
 }  // namespace verdimet
 
@@ -55,6 +56,7 @@ class InstrumentCommands : public QObject {
     void downloadDone(const verdimet::TDownloadRun& run);
     void eraseDone(const verdimet::TResult& result);
     void firmwareDone(const verdimet::TResult& result);
+    std::function<void()> reportMessage(const verdimet::TReport& report);
     // After a command: its message, if any, and the window closes if the user asked for it
     // meanwhile.
     void commandEnded(std::function<void()> message);
@@ -64,6 +66,7 @@ class InstrumentCommands : public QObject {
     verdimet::TDevice* device_;
     OnlineControl* online_;  // the online window, which follows the main window and the state
     QString operation_;      // shown in the status bar while an erase runs
+    int erasing_ = 0;        // the bytes the running erase takes
     bool busyCursor_ = false;
     bool closeWhenDone_ = false;
     std::string portHint_;  // the permission line last logged

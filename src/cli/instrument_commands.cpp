@@ -10,6 +10,7 @@
 #include "data/document_rules.h"
 #include "data/records.h"
 #include "device/device_manager.h"
+#include "device/operation_report.h"
 #include "device/verdimet.h"
 #include "foundation/log.h"
 #include "foundation/sha256.h"
@@ -47,6 +48,26 @@ class TProgressBar {
     const char* label_;
     int last_ = -1;
 };
+
+// How the reports name the command line's own commands.
+const TReportWords kWords{"verdimet-cli erase", ""};
+
+// A report as the command line tells it: a failed one is one line on stderr (its sentences one
+// after the other) and the command's status 1; otherwise warnings on stderr, the rest on stdout.
+void printReport(const TReport& report) {
+    if (report.failed) {
+        std::string line;
+        for (const TReportLine& each : report.lines)
+            if (each.severity != TSeverity::detail) line += (line.empty() ? "" : " ") + each.text;
+        ko::raiseError("%s", line.c_str());
+    }
+    for (const TReportLine& line : report.lines) {
+        if (line.severity == TSeverity::warning)
+            std::fprintf(stderr, "verdimet-cli: warning: %s\n", line.text.c_str());
+        else
+            std::printf("%s\n", line.text.c_str());
+    }
+}
 
 // The firmware file must be there and hold an image before anything is sent.
 void checkFirmwareFile(const std::string& path) {
@@ -141,37 +162,18 @@ int runDownload(const DownloadOptions& options) {
     };
     const TDownloadRun run = device.runDownload(bar.closure(), save);
     bar.finish();
-    if (!run.archived.empty())
-        std::printf("the image as read is kept in %s\n", run.archived.c_str());
-    else if (!run.archiveError.empty())
-        std::fprintf(stderr,
-                     "verdimet-cli: warning: the image could not be kept in the download "
-                     "archive (%s)\n",
-                     run.archiveError.c_str());
-    if (!run.download.ok() && run.partial.bytesRead > 0) {
-        // What came whole is saved; the command still fails, for the memory was not all read.
-        std::string saved = "no measurement came whole, nothing is saved";
+    const TReport report = downloadReport(run, kWords);
+    if (!run.download.ok()) {
+        // What came whole of a download that broke off is saved; the command fails all the same.
         if (run.partial.record) {
             save(*run.partial.record);
             std::printf("saved %d bytes (%d measurements that came whole) to %s\n",
                         run.partial.record->length(), measurements, options.output.c_str());
-            saved = ko::formatText("only the %d measurements that came whole are saved to %s",
-                                   measurements, options.output.c_str());
         }
-        ko::raiseError(
-            "download -> %s; the download is partial: %zu of %zu bytes came, %s%s%s; "
-            "nothing was erased",
-            run.download.text().c_str(), run.partial.bytesRead, run.partial.bytesExpected,
-            saved.c_str(), run.archived.empty() ? "" : "; the bytes read are kept in ",
-            run.archived.c_str());
+        printReport(report);
     }
-    if (!run.download.ok()) {
-        const char* kept = run.download.failure == TFailure::notKept
-                               ? "the measurements are still in the instrument, nothing was erased"
-                               : "nothing was erased";
-        ko::raiseError("download -> %s; %s", run.download.text().c_str(), kept);
-    }
-    if (run.onlyNew) std::printf("%s\n", newPartText(run.newPart).c_str());
+    if (!run.archived.empty())
+        std::printf("the image as read is kept in %s\n", run.archived.c_str());
     if (run.newPart.outcome == TNewPart::nothingNew)
         std::printf("nothing saved to %s\n", options.output.c_str());
     else
@@ -192,20 +194,7 @@ int runDownload(const DownloadOptions& options) {
             logbookFailed = true;
         }
     }
-    if (run.eraseWithheld)
-        ko::raiseError(
-            "download -> the instrument's memory was not erased: the image could not be kept in "
-            "the download archive (%s); erase it with verdimet-cli erase once the measurements "
-            "are safe",
-            run.archiveError.c_str());
-    if (run.eraseTried && run.erase.failure == TFailure::memoryChanged)
-        ko::raiseError("download -> the measurements are saved, but %s", run.erase.text().c_str());
-    if (run.eraseTried && !run.erase.ok())
-        ko::raiseError(
-            "download -> the measurements are saved, but the instrument's memory was not erased "
-            "(%s); erase it with verdimet-cli erase",
-            run.erase.text().c_str());
-    if (run.eraseTried) std::printf("the instrument's memory was erased\n");
+    printReport(report);
     return logbookFailed ? 1 : 0;
 }
 
@@ -219,9 +208,7 @@ int runErase(const InstrumentOptions& options) {
         std::printf("the instrument's memory is empty: nothing to erase\n");
         return 0;
     }
-    const TResult erased = device.runErase();
-    if (!erased.ok()) ko::raiseError("erase -> %s", erased.text().c_str());
-    std::printf("the instrument's memory was erased (%d bytes)\n", used);
+    printReport(eraseReport(device.runErase(), used));
     return 0;
 }
 
@@ -240,8 +227,7 @@ int runFirmware(const FirmwareOptions& options) {
     TProgressBar bar("Uploading program");
     const TResult programmed = device.runFirmwareUpdate(bar.closure(), options.file);
     bar.finish();
-    if (!programmed.ok()) ko::raiseError("Programming failed. (%s)", programmed.text().c_str());
-    std::printf("Programming completed successfully.\n");
+    printReport(firmwareReport(programmed));
     // The update ends with a new search, as "Device ID" starts it.
     session.awaitSearch();
     if (device.instrumentName().empty()) {

@@ -82,7 +82,7 @@ TEST_F(InstrumentCliTest, DownloadSavesTheCurrentRecordVersionAndErasesOnlyWhenA
 
     run = cli("download", {"-o", "erased.dat", "--erase"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("the instrument's memory was erased\n"), std::string::npos);
+    EXPECT_NE(run.out.find("The instrument's memory was erased.\n"), std::string::npos);
     EXPECT_EQ(readFile("erased.dat"), readFile("out.dat"));
     EXPECT_EQ(memoryUsed(), "0 bytes");
 
@@ -129,7 +129,7 @@ TEST_F(InstrumentCliTest, EveryImageIsArchivedAndNewOnlyTakesWhatWasMeasuredSinc
               image());
     EXPECT_NE(run.out.find("4 measurements were downloaded before (" +
                            std::filesystem::path(first).filename().string() +
-                           "); only the new ones are taken\n"),
+                           "); only the new ones are taken.\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("(3 measurements) to new.dat"), std::string::npos) << run.out;
@@ -198,10 +198,15 @@ TEST_F(InstrumentCliTest, WithoutTheArchiveNothingIsErased) {
         runCli({"download", "--port", sim->port(), "-o", "out.dat", "--erase"},
                testing_support::kCliStdout, {"XDG_DATA_HOME=" + dir.file("blocker")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("warning: the image could not be kept in the download archive"),
+    // The erase asked for is withheld: the command fails, in one line that says why.
+    EXPECT_NE(run.err.find("verdimet-cli: The downloaded memory could not be kept in the download "
+                           "archive: "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("the instrument's memory was not erased"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(". The instrument's memory was not erased, as the download is in no "
+                           "archive; use verdimet-cli erase once the measurements are safe.\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(readRecord14("out.dat")->bytes(), image());  // saved all the same
     EXPECT_FALSE(sent("ME"));
 }
@@ -243,13 +248,13 @@ TEST_F(InstrumentCliTest, AMeasurementTakenDuringTheDownloadIsNotErased) {
     downloading.join();
     ASSERT_EQ(grown.rfind("memory: ", 0), 0u) << grown;
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("verdimet-cli: download -> the measurements are saved, but the "
+    EXPECT_NE(run.err.find("verdimet-cli: The measurements were downloaded, but the "
                            "instrument's memory changed since the download began, so it was not "
                            "erased (it holds " +
                            grown.substr(8, grown.find(' ', 8) - 8) + " bytes now, " +
                            std::to_string(image().size()) +
                            " were downloaded); download again "
-                           "to take the new measurements\n"),
+                           "to take the new measurements.\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(readRecord14("out.dat")->bytes(), image());
@@ -285,13 +290,15 @@ TEST_F(InstrumentCliTest, ADownloadThatBreaksOffSavesWhatCameWhole) {
     EXPECT_EQ(
         saved->bytes(),
         Bytes(read.begin(), read.begin() + Bytes::difference_type(wholeMeasurementsLength(read))));
-    const std::string partial = "the download is partial: " + std::to_string(read.size()) + " of " +
-                                std::to_string(whole.size()) + " bytes came, only the " +
-                                std::to_string(saved->descriptionCount()) +
-                                " measurements that came whole are saved to out.dat; the bytes "
-                                "read are kept in " +
-                                files[0] + "; nothing was erased\n";
-    EXPECT_NE(run.err.find("verdimet-cli: download -> the serial port stopped working"),
+    EXPECT_NE(run.out.find("(" + std::to_string(saved->descriptionCount()) +
+                           " measurements that came whole) to out.dat\n"),
+              std::string::npos)
+        << run.out;
+    const std::string partial = "The download broke off after " + std::to_string(read.size()) +
+                                " of " + std::to_string(whole.size()) +
+                                " bytes; nothing was erased. The bytes read are kept in " +
+                                files[0] + ".\n";
+    EXPECT_NE(run.err.find("verdimet-cli: Download failed: the serial port stopped working"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(partial), std::string::npos) << run.err;
@@ -301,8 +308,8 @@ TEST_F(InstrumentCliTest, EraseEmptiesTheMemory) {
     startSim({});
     CliRun run = cli("erase");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "the instrument's memory was erased (" + std::to_string(image().size()) +
-                           " bytes)\n");
+    EXPECT_EQ(run.out, "The instrument's memory was erased (" + std::to_string(image().size()) +
+                           " bytes).\n");
     EXPECT_EQ(memoryUsed(), "0 bytes");
     run = cli("erase");
     EXPECT_EQ(run.status, 0);
