@@ -6,7 +6,6 @@
 #include "cli/terminal_text.h"
 #include "device/replies.h"
 #include "foundation/log.h"
-#include "foundation/settings.h"
 #include "foundation/synchronize.h"
 #include "foundation/thread.h"
 
@@ -16,8 +15,9 @@ TInstrumentSession::TInstrumentSession(const std::string& port, const TGeneralSe
     ko::initSynchronize();
     ko::initThreads();
     ko::setWakeUpHook([this] { wake_.set(); });
-    if (!port.empty()) ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", port);
     device_ = std::make_unique<TDevice>(settings);
+    // Tried first, as a parameter of this run: not the user's "Port" setting.
+    if (!port.empty()) device_->channel().setTrialPort(port);
     device_->onStateChange = [this](int32_t state) {
         if (state == asSearching) reportAttempt();
     };

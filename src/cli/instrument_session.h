@@ -15,8 +15,9 @@ namespace verdimet::cli {
 
 class TInstrumentSession {
   public:
-    // port is tried first by the search ("" for the "Port" setting); the settings, which must
-    // outlive the session, decide what a download does after it has read the memory.
+    // port is tried first by the search, before the "Port" setting (which it does not change);
+    // the settings, which must outlive the session, decide what a download does after it has
+    // read the memory.
     explicit TInstrumentSession(const std::string& port,
                                 const TGeneralSettings& settings = settingsInForce());
     ~TInstrumentSession();
