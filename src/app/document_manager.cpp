@@ -1,8 +1,8 @@
 #include "app/document_manager.h"
 
-#include "widgets/file_dialogs.h"
 #include "views/legacy_view.h"
 #include "views/record_view.h"
+#include "widgets/file_dialogs.h"
 
 using namespace verdimet;
 
@@ -20,8 +20,9 @@ TData::~TData() = default;
 std::unique_ptr<TDataForm> TData::openDocument(TVmData* record, const QString& caption) {
     std::unique_ptr<TVerdimetForm10a> recordView;
     TDocument document = opener_.openRecord(
-        ko::TRef<TVmData>::retain(record), localPath(caption),
-        [&](TRecordWalk& walk) { recordView = std::make_unique<TVerdimetForm10a>(walk); });
+        ko::TRef<TVmData>::retain(record), localPath(caption), [&](TRecordWalk& walk) {
+            recordView = std::make_unique<TVerdimetForm10a>(walk, viewState_);
+        });
     std::unique_ptr<TDataForm> view;
     if (document.kind == TViewKind::legacy) {
         view =

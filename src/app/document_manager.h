@@ -8,6 +8,7 @@
 
 #include "data/document.h"
 #include "data/formula_list.h"
+#include "views/view_state.h"
 
 class TDataForm;
 
@@ -29,10 +30,13 @@ class TData {
                                             const QString& caption = QString());
 
     int documentCount() { return opener_.counter().count(); }
+    // What the views this manager made share (the result lists' scroll, "On/Off").
+    ViewState& viewState() { return viewState_; }
     const std::string& loadError() const { return loadError_; }
 
   private:
     std::string loadError_;
     std::unique_ptr<verdimet::TFormulaList> formulas_;
     verdimet::TDocumentOpener opener_;
+    ViewState viewState_;
 };

@@ -39,8 +39,9 @@ class TAnyValue {
     TAnyValue(const TAnyValue&) = delete;
     TAnyValue& operator=(const TAnyValue&) = delete;
 
-    // Draws the value into a grid cell.
-    virtual void paint(TCanvas& canvas, const ko::TRect& cell) {
+    // Draws the value into a grid cell; a measurement's results scrolled up by resultScroll
+    // pixels (the grid's drag) are left out.
+    virtual void paint(TCanvas& canvas, const ko::TRect& cell, int /*resultScroll*/ = 0) {
         paintCell(canvas, cell, cellContent());
     }
     // The root writes the time text and a tab, then with wfGps the GPS text and a tab; the kinds

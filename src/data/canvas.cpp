@@ -65,6 +65,17 @@ TCellContent& TCellContent::addEmptyLine() {
     return *this;
 }
 
+void TCellContent::dropResults(size_t count) {
+    for (auto it = items.begin(); count > 0 && it != items.end();) {
+        if (it->kind == TCellItem::result) {
+            it = items.erase(it);
+            --count;
+        } else {
+            ++it;
+        }
+    }
+}
+
 std::string TCellContent::bigText() const {
     for (const TCellItem& item : items)
         if (item.kind == TCellItem::bigText) return item.text;

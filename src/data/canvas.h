@@ -72,6 +72,8 @@ struct TCellContent {
     TCellContent& addSplit(const std::string& label, const std::string& text, double number);
     TCellContent& addCentred(const std::string& text);
     TCellContent& addEmptyLine();
+    // Leaves out the first `count` result lines (those scrolled out of sight).
+    void dropResults(size_t count);
 
     // The big figure as drawn ("" when none).
     std::string bigText() const;

@@ -12,8 +12,6 @@
 
 namespace verdimet {
 
-int TMeasureValue::parameterScroll = 0;
-
 namespace {
 
 // Every result name used in the process, never freed: a set's elements keep their places.
@@ -226,11 +224,8 @@ std::string TMeasureValue::TNumInfo::text() const {
 TCellContent TMeasureValue::cellContent() const {
     TCellContent cell;
     cell.addGap(10);
-    size_t first = size_t(std::max(parameterScroll, 0) / 8);
-    for (size_t i = first; i < results.size(); ++i) {
-        const TNumInfo& r = results[i];
+    for (const TNumInfo& r : results)
         if (r.visible) cell.addResult(r.name, r.text(), r.value);
-    }
     if (series) {
         cell.hasSwatch = true;
         cell.swatchColor = series->color();
@@ -238,9 +233,12 @@ TCellContent TMeasureValue::cellContent() const {
     return cell;
 }
 
-void TMeasureValue::paint(TCanvas& canvas, const ko::TRect& cell) {
-    constexpr int kStopAbove = 30;  // results stop this far above the bottom, clear of the bar
-    paintCell(canvas, cell, cellContent(), kStopAbove);
+void TMeasureValue::paint(TCanvas& canvas, const ko::TRect& cell, int resultScroll) {
+    constexpr int kStopAbove = 30;       // results stop this far above the bottom, clear of the bar
+    constexpr int kPixelsPerResult = 8;  // of a drag over the cell
+    TCellContent content = cellContent();
+    content.dropResults(size_t(std::max(resultScroll, 0) / kPixelsPerResult));
+    paintCell(canvas, cell, content, kStopAbove);
 }
 
 }  // namespace verdimet

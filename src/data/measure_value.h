@@ -95,10 +95,8 @@ class TMeasureValue : public TAnyValue {
 
     std::string title() const override { return protocol.displayName(); }
     TCellContent cellContent() const override;
-    void paint(TCanvas& canvas, const ko::TRect& cell) override;
-
-    // Pixels by which every measurement cell's results are scrolled up (set by dragging).
-    static int parameterScroll;
+    // The results scrolled up by resultScroll pixels (a drag over the grid) are left out.
+    void paint(TCanvas& canvas, const ko::TRect& cell, int resultScroll = 0) override;
 
     std::vector<TMData> blocks;
     std::vector<TNumInfo> results;

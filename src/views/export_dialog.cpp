@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "widgets/dialog_buttons.h"
 #include "data/anyvalue.h"
 #include "views/legacy_export_dialog.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 const char* const kSection = "Export10";

@@ -19,11 +19,9 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
+#include "foundation/log.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
-#include "foundation/log.h"
-
-bool TFrameGraf::allSeriesOn = false;
 
 namespace {
 // The chart view that hands a double click to the frame.
@@ -225,9 +223,9 @@ QString TFrameGraf::axisKind() const {
 
 // Every legend box takes the shared state, which then flips for the next press anywhere.
 void TFrameGraf::switchAll() {
+    const bool on = state_->takeAllSeriesOn();
     for (const Entry& entry : entries_)
-        entry.box->setChecked(allSeriesOn);
-    allSeriesOn = !allSeriesOn;
+        entry.box->setChecked(on);
     onOff_->setChecked(true);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "views/view_state.h"
+
 class QAbstractAxis;
 class QCheckBox;
 class QChart;
@@ -48,8 +50,8 @@ class TFrameGraf : public QFrame {
     // Saves the chart as a picture: PNG by default, SVG for a ".svg" file. Raises on failure.
     void savePicture(const QString& path) const;
 
-    // The state the next press of "On/Off" gives every legend box, shared by all frames.
-    static bool allSeriesOn;
+    // The views' shared state, for "On/Off" (a frame of its own until it is given one).
+    void setViewState(ViewState* state) { state_ = state ? state : &ownState_; }
 
   signals:
     void doubleClicked();
@@ -82,4 +84,6 @@ class TFrameGraf : public QFrame {
     QAbstractAxis* left_ = nullptr;
     QString axisTitle_ = "[ms]";
     std::vector<Entry> entries_;
+    ViewState ownState_;
+    ViewState* state_ = &ownState_;
 };

@@ -7,7 +7,7 @@
 #include "views/graph_frame.h"
 #include "views/qt_canvas.h"
 
-GraphPage::GraphPage(QWidget* parent) : QWidget(parent) {
+GraphPage::GraphPage(ViewState& state, QWidget* parent) : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -25,6 +25,7 @@ void GraphPage::addCurve(verdimet::TMeasureValue& value, std::unique_ptr<GraphSe
 void GraphPage::build() {
     if (frame_) return;
     frame_ = new TFrameGraf;
+    frame_->setViewState(&state_);
     connect(frame_, &TFrameGraf::doubleClicked, this, &GraphPage::backToData);
     std::string unit;
     std::vector<TFrameGraf::NewSeries> batch;

@@ -13,11 +13,12 @@ namespace verdimet {
 class TMeasureValue;
 }
 class TFrameGraf;
+class ViewState;
 
 class GraphPage : public QWidget {
     Q_OBJECT
   public:
-    explicit GraphPage(QWidget* parent = nullptr);
+    explicit GraphPage(ViewState& state, QWidget* parent = nullptr);
     ~GraphPage() override;
 
     // A value's curve goes on this page, with the bottom axis logarithmic or not (the last
@@ -43,4 +44,5 @@ class GraphPage : public QWidget {
     std::vector<Curve> curves_;
     bool logarithmic_ = false;
     TFrameGraf* frame_ = nullptr;
+    ViewState& state_;
 };

@@ -4,11 +4,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "widgets/file_dialogs.h"
 #include "data/export_file.h"
 #include "foundation/storable.h"
 #include "views/legacy_export_dialog.h"
 #include "views/legacy_model.h"
+#include "widgets/file_dialogs.h"
 
 TVerdimetForm::TVerdimetForm(verdimet::TVmData* record, std::vector<verdimet::TLegacyItem> items,
                              QWidget* parent)

@@ -5,24 +5,10 @@
 
 #include "data/measure_value.h"
 #include "views/record_model.h"
+#include "views/view_state.h"
 
-ParameterScroll& ParameterScroll::instance() {
-    static ParameterScroll scroll;
-    return scroll;
-}
-
-int ParameterScroll::offset() {
-    return verdimet::TMeasureValue::parameterScroll;
-}
-
-void ParameterScroll::setOffset(int pixels) {
-    const int offset = std::max(0, pixels);
-    if (offset == verdimet::TMeasureValue::parameterScroll) return;
-    verdimet::TMeasureValue::parameterScroll = offset;
-    emit changed();
-}
-
-RecordGrid::RecordGrid(RecordModel& model, QWidget* parent) : QTableView(parent), model_(model) {
+RecordGrid::RecordGrid(RecordModel& model, ViewState& state, QWidget* parent)
+    : QTableView(parent), model_(model), state_(state) {
     setModel(&model);
     horizontalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(120);
@@ -38,8 +24,7 @@ RecordGrid::RecordGrid(RecordModel& model, QWidget* parent) : QTableView(parent)
     setWordWrap(false);
     const int gps = model.rowOf(RecordModel::lineGps);
     if (gps >= 0) verticalHeader()->resizeSection(gps, 40);
-    connect(&ParameterScroll::instance(), &ParameterScroll::changed, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&state_, &ViewState::parameterScrollChanged, viewport(), qOverload<>(&QWidget::update));
     // The focus frame follows the current column across the Value line.
     connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, viewport(),
             qOverload<>(&QWidget::update));
@@ -69,7 +54,7 @@ void RecordGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && overMeasurement(event->position().toPoint())) {
         dragging_ = true;
         dragStartY_ = event->position().toPoint().y();
-        dragStartOffset_ = ParameterScroll::offset();
+        dragStartOffset_ = state_.parameterScroll();
     }
 }
 
@@ -77,7 +62,7 @@ void RecordGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (dragging_ && (event->buttons() & Qt::LeftButton) && overMeasurement(at)) {
         // Moving up brings later entries of the lists into view.
-        ParameterScroll::instance().setOffset(dragStartOffset_ + dragStartY_ - at.y());
+        state_.setParameterScroll(dragStartOffset_ + dragStartY_ - at.y());
         return;
     }
     QTableView::mouseMoveEvent(event);

@@ -1,16 +1,18 @@
 // The record view's grid: 120-pixel value columns, the Value line as high as the window allows,
-// a vertical drag over a measurement scrolling the parameter lists of every open view, and a
+// a vertical drag over a measurement scrolling the parameter lists of every open view (their
+// shared ViewState), and a
 // double click leading to the value's graph.
 #pragma once
 
 #include <QTableView>
 
 class RecordModel;
+class ViewState;
 
 class RecordGrid : public QTableView {
     Q_OBJECT
   public:
-    explicit RecordGrid(RecordModel& model, QWidget* parent = nullptr);
+    RecordGrid(RecordModel& model, ViewState& state, QWidget* parent = nullptr);
 
     // The Value line fills what the other lines leave, less 20 pixels.
     void fitValueLine();
@@ -30,20 +32,8 @@ class RecordGrid : public QTableView {
     bool overMeasurement(const QPoint& at) const;
 
     RecordModel& model_;
+    ViewState& state_;
     bool dragging_ = false;
     int dragStartY_ = 0;
     int dragStartOffset_ = 0;
-};
-
-// The parameter lists' scroll offset, shared by every view of the process.
-class ParameterScroll : public QObject {
-    Q_OBJECT
-  public:
-    static ParameterScroll& instance();
-    static int offset();
-    // Never below 0; every grid repaints.
-    void setOffset(int pixels);
-
-  signals:
-    void changed();
 };

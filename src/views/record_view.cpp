@@ -1,19 +1,20 @@
 #include "views/record_view.h"
 
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "widgets/file_dialogs.h"
-#include "widgets/message_box.h"
 #include "data/export_file.h"
 #include "foundation/storable.h"
 #include "views/export_dialog.h"
 #include "views/graph_page.h"
-#include "widgets/latin1_edit.h"
 #include "views/page_tabs.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/value_delegate.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/latin1_edit.h"
+#include "widgets/message_box.h"
 
 using namespace verdimet;
 
@@ -23,8 +24,8 @@ QString notesFromRecord(const std::string& notes) {
 }
 }  // namespace
 
-TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, QWidget* parent)
-    : TDataForm(parent), walking_(walk) {
+TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, ViewState& state, QWidget* parent)
+    : TDataForm(parent), walking_(walk), state_(state) {
     pages_ = new PageTabs;
     pages_->setObjectName("PageControl");
     pages_->setTabPosition(QTabWidget::South);
@@ -34,10 +35,10 @@ TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, QWidget* parent)
     layout->addWidget(pages_);
 
     model_ = new RecordModel(walking_, this);
-    grid_ = new RecordGrid(*model_);
+    grid_ = new RecordGrid(*model_, state_);
     grid_->setObjectName("Grid");
     grid_->setAccessibleName("Data");
-    grid_->setItemDelegate(new ValueDelegate(*model_, *grid_));
+    grid_->setItemDelegate(new ValueDelegate(*model_, *grid_, state_));
     pages_->addTab(grid_, "Data");
     notes_ = new NotesEdit;
     notes_->setObjectName("Notes");
@@ -70,7 +71,7 @@ TVerdimetForm10a::~TVerdimetForm10a() {
 
 void TVerdimetForm10a::placeGraph(TMeasureValue& value, const TGraphPlan& plan) {
     if (plan.newPage) {
-        auto* page = new GraphPage;
+        auto* page = new GraphPage(state_);
         const TGraphPage& planned = walking_.graphPages()[size_t(plan.page)];
         page->setObjectName(QString::fromLatin1(planned.caption));
         pages_->addPageLater(page, QString::fromLatin1(planned.caption));
@@ -133,8 +134,11 @@ int TVerdimetForm10a::currentGridColumn() const {
 TRecordWalk::TAddResult TVerdimetForm10a::addData(TVmData* record) {
     const TRecordWalk::TAddResult result = walking_.addData(record);
     pages_->showAddedPages();
+    // Said once the caller has returned: a download hands its record over from inside a request
+    // of the worker, and a message box's own loop would run further requests inside that one.
     if (result == TRecordWalk::TAddResult::takenWithError)
-        MessageBox::error(this, TRecordWalk::kDataWrongMessage);
+        QTimer::singleShot(0, this,
+                           [this] { MessageBox::error(this, TRecordWalk::kDataWrongMessage); });
     return result;
 }
 

@@ -15,13 +15,15 @@ class GraphPage;
 class NotesEdit;
 class RecordGrid;
 class RecordModel;
+class ViewState;
 
 class TVerdimetForm10a : public TDataForm {
     Q_OBJECT
   public:
     // Made around a walk that has not run yet (the document opener runs it): the view installs
     // its hooks on it and so fills its grid and graph pages as the walk goes.
-    explicit TVerdimetForm10a(verdimet::TRecordWalk& walk, QWidget* parent = nullptr);
+    // The state is shared with the program's other views (the result lists' scroll).
+    TVerdimetForm10a(verdimet::TRecordWalk& walk, ViewState& state, QWidget* parent = nullptr);
     // Takes over the walk once it has run: the Data page comes to the front, the notes show.
     void takeWalk(std::unique_ptr<verdimet::TRecordWalk> walk);
     ~TVerdimetForm10a() override;
@@ -67,4 +69,5 @@ class TVerdimetForm10a : public TDataForm {
     RecordGrid* grid_;
     NotesEdit* notes_;
     std::vector<GraphPage*> graphPages_;
+    ViewState& state_;
 };

@@ -5,12 +5,13 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "widgets/latin1_edit.h"
 #include "views/qt_canvas.h"
 #include "views/record_model.h"
+#include "views/view_state.h"
+#include "widgets/latin1_edit.h"
 
-ValueDelegate::ValueDelegate(RecordModel& model, QAbstractItemView& view)
-    : QStyledItemDelegate(&view), model_(model), view_(view) {}
+ValueDelegate::ValueDelegate(RecordModel& model, QAbstractItemView& view, const ViewState& state)
+    : QStyledItemDelegate(&view), model_(model), view_(view), state_(state) {}
 
 void ValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
@@ -35,7 +36,7 @@ void ValueDelegate::paintValue(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(option.palette.color(QPalette::Text));
     QtCanvas canvas(*painter);
     try {
-        value->paint(canvas, QtCanvas::toTRect(option.rect));
+        value->paint(canvas, QtCanvas::toTRect(option.rect), state_.parameterScroll());
     } catch (const std::exception& e) {
         // A nitrogen reading without its calibration: the fault instead of figures.
         painter->drawText(option.rect, Qt::AlignCenter | Qt::TextWordWrap,

@@ -7,11 +7,13 @@
 
 class QAbstractItemView;
 class RecordModel;
+class ViewState;
 
 class ValueDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
-    ValueDelegate(RecordModel& model, QAbstractItemView& view);
+    // The results of measurement cells are scrolled as the shared state says.
+    ValueDelegate(RecordModel& model, QAbstractItemView& view, const ViewState& state);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -26,4 +28,5 @@ class ValueDelegate : public QStyledItemDelegate {
 
     RecordModel& model_;
     QAbstractItemView& view_;
+    const ViewState& state_;
 };

@@ -305,11 +305,10 @@ TEST(MeasureValueShowTest, SeriesUnitsFlatTransientsAndTheCell) {
     ASSERT_EQ(canvas.fills.size(), 1u);
     EXPECT_EQ(canvas.fills[0].second, 0x123456u);
 
-    TMeasureValue::parameterScroll = 8;  // one result scrolled away
     testing_support::RecordingCanvas scrolled;
-    ojip.paint(scrolled, {0, 0, 100, 200});
-    TMeasureValue::parameterScroll = 0;
+    ojip.paint(scrolled, {0, 0, 100, 200}, 8);  // one result scrolled away
     EXPECT_EQ(scrolled.drawn(), "Fv/Fm|0.800");
+    EXPECT_EQ(ojip.cellContent().items.size(), 3u);  // what is shown elsewhere keeps it all
     EXPECT_EQ(ojip.title(), "OJIP");
 }
 

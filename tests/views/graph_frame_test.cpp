@@ -109,7 +109,8 @@ class GraphFrameTest : public QObject {
         QCOMPARE(a->legendBox(1)->accessibleName(), a->legendBox(1)->text());
         a->legendBox(1)->setChecked(true);
 
-        TFrameGraf::allSeriesOn = false;
+        while (!data->viewState().takeAllSeriesOn()) {  // the next press hides
+        }
         a->findChild<QToolButton*>("SpeedButton1")->click();  // hides a's series
         for (int n = 0; n < 3; ++n)
             QVERIFY(!a->series(n)->isVisible());

@@ -21,10 +21,10 @@
 #include "gui_support/documents.h"
 #include "gui_support/record_views.h"
 #include "gui_support/widget_test_support.h"
-#include "widgets/latin1_edit.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/record_view.h"
+#include "widgets/latin1_edit.h"
 
 using namespace verdimet;
 using gui_test::shownTexts;
@@ -71,7 +71,7 @@ class RecordViewTest : public QObject {
     void init() {
         settingsInForce().read(ko::TMemorySettings());  // the defaults
         MessageBox::clearHistory();
-        ParameterScroll::instance().setOffset(0);
+        data->viewState().setParameterScroll(0);
     }
 
     void linesFollowGpsVisibleWhenTheViewIsMade_data() {
@@ -159,7 +159,9 @@ class RecordViewTest : public QObject {
         const int before = view.model()->columnCount();
         QCOMPARE(view.addData(brokenRecord().get()),
                  verdimet::TRecordWalk::TAddResult::takenWithError);
-        QCOMPARE(shownTexts(), QStringList{"Data from device is wrong"});
+        // Said after the call has returned, never from inside it (it may run in a request).
+        QVERIFY(shownTexts().isEmpty());
+        QTRY_COMPARE(shownTexts(), QStringList{"Data from device is wrong"});
         QCOMPARE(view.model()->columnCount(), before + 1);
         QCOMPARE(
             view.model()->index(view.model()->rowOf(RecordModel::lineId), before).data().toString(),
