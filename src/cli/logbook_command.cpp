@@ -56,14 +56,7 @@ int add(TLogbook& logbook, const LogbookOptions& options) {
     for (const std::string& path : options.files) {
         const TAddSummary added =
             addFile(logbook, logbookFile(path, options.image, options.instrument));
-        std::string line = path + ": " +
-                           plural(added.added, "new measurement", "new measurements") + ", " +
-                           std::to_string(added.present) + " already in the logbook";
-        if (added.sourceKnown) line += " (the file was added before)";
-        if (added.leftOut > 0)
-            line += "; " + plural(added.leftOut, "value", "values") +
-                    " left out, as their data or formulas failed (see the log)";
-        std::printf("%s\n", line.c_str());
+        std::printf("%s: %s\n", path.c_str(), addSummaryText(added).c_str());
         total.added += added.added;
         total.present += added.present;
     }

@@ -4,6 +4,19 @@
 
 namespace verdimet {
 
+TGeneralSettings& TGeneralSettings::operator=(const TGeneralSettings& other) {
+    memoryErase = other.memoryErase;
+    onlyNew = other.onlyNew;
+    speedUp = other.speedUp;
+    inverted = other.inverted;
+    addToOpened = other.addToOpened;
+    singleGraph = other.singleGraph;
+    gpsVisible = other.gpsVisible;
+    addToLogbook = other.addToLogbook;
+    timeOut_.store(other.timeOut());
+    return *this;
+}
+
 namespace {
 const std::string kGeneral = ko::kGeneralSettingsKey;
 const std::string kConfig = ko::kSettingsKey;

@@ -13,6 +13,11 @@ class TGeneralSettings {
     static constexpr int kMinTimeOut = 1;
     static constexpr int kMaxTimeOut = 20;
 
+    TGeneralSettings() = default;
+    // A copy for a worker that walks a record with the options of the moment it was asked.
+    TGeneralSettings(const TGeneralSettings& other) { *this = other; }
+    TGeneralSettings& operator=(const TGeneralSettings& other);
+
     // Reads every option with its default.
     void read(const ko::TSettingsStore& store);
     // Stores every option (the dialog's "Ok").

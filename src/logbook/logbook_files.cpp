@@ -77,4 +77,17 @@ TAddSummary addFile(TLogbook& logbook, const TLogbookFile& file, const TGeneralS
     return addRecord(logbook, std::move(record), std::move(source), settings);
 }
 
+std::string addSummaryText(const TAddSummary& added) {
+    auto plural = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    };
+    std::string line = plural(added.added, "new measurement", "new measurements") + ", " +
+                       std::to_string(added.present) + " already in the logbook";
+    if (added.sourceKnown) line += " (the file was added before)";
+    if (added.leftOut > 0)
+        line += "; " + plural(added.leftOut, "value", "values") +
+                " left out, as their data or formulas failed (see the log)";
+    return line;
+}
+
 }  // namespace verdimet

@@ -38,4 +38,8 @@ TAddSummary addRecord(TLogbook& logbook, ko::TRef<TVmData> record, TLogbookSourc
 TAddSummary addFile(TLogbook& logbook, const TLogbookFile& file,
                     const TGeneralSettings& settings = settingsInForce());
 
+// What an add did, in a line: "3 new measurements, 40 already in the logbook", with whether the
+// file was added before and how many values were left out.
+std::string addSummaryText(const TAddSummary& added);
+
 }  // namespace verdimet

@@ -268,6 +268,16 @@ TEST(GeneralSettingsTest, DefaultsStoredValuesAndTheTimeOutRange) {
     EXPECT_TRUE(store.readBool(ko::kGeneralSettingsKey, "AfterDownload", "OnlyNew", false));
     EXPECT_EQ(again.timeOut(), 20);
 
+    // A copy (a worker's) holds every option.
+    settings.memoryErase = settings.speedUp = settings.singleGraph = settings.gpsVisible = true;
+    settings.addToLogbook = false;
+    const TGeneralSettings copy(settings);
+    EXPECT_EQ((std::vector<bool>{copy.isMemoryErase(), copy.isOnlyNew(), copy.isSpeedUp(),
+                                 copy.isInverted(), copy.isAddToOpened(), copy.isSingleGraph(),
+                                 copy.isGpsVisible(), copy.isAddToLogbook()}),
+              (std::vector<bool>{true, true, true, true, false, true, true, false}));
+    EXPECT_EQ(copy.timeOut(), 20);
+
     store.writeInteger(ko::kSettingsKey, "Config", "TimeOut", -4);
     again.read(store);
     EXPECT_EQ(again.timeOut(), 1);

@@ -1,5 +1,10 @@
 #include "logbook/logbook_files.h"
 
+#include <mutex>
+#include <vector>
+
+#include "logbook/logbook_adder.h"
+
 #include <gtest/gtest.h>
 
 #include "foundation/factory.h"
@@ -113,6 +118,36 @@ TEST_F(LogbookFilesTest, FilesWithoutTimedValuesAreRefusedByName) {
         errorText([&] { addFile(logbook, logbookFile(dir.file("none.dat"))); }).find("none.dat"),
         std::string::npos);
     EXPECT_EQ(logbook.count({}), 0);
+}
+
+// The worker adds in the order posted, tells each outcome (a file it cannot add by its reason,
+// never ending the worker), and finishes what was posted before it is gone.
+TEST_F(LogbookFilesTest, TheAdderAddsInTurnOnItsOwnThread) {
+    auto record = fieldRecord(1);
+    const std::string image = dir.file("2020-06-01_120000_Verdimet-1_format14.img");
+    testing_support::writeFile(image,
+                               std::string(record->data(), record->data() + record->length()));
+    testing_support::writeFile(dir.file("bad.img"), "\xEE\xEE");
+    std::mutex mutex;
+    std::vector<TLogbookAdder::TOutcome> outcomes;
+    {
+        TLogbookAdder adder(dir.file("logbook.sqlite"), [&](const TLogbookAdder::TOutcome& o) {
+            std::lock_guard<std::mutex> lock(mutex);
+            outcomes.push_back(o);
+        });
+        adder.post(logbookFile(dir.file("bad.img"), true), settingsInForce());
+        adder.post(logbookFile(image), settingsInForce());
+        adder.post(logbookFile(image), settingsInForce());
+    }
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_NE(outcomes[0].error.find("bad.img' cannot be added"), std::string::npos);
+    EXPECT_EQ(outcomes[1].error, "");
+    EXPECT_EQ(addSummaryText(outcomes[1].summary),
+              std::to_string(kFieldValues) + " new measurements, 0 already in the logbook");
+    EXPECT_EQ(addSummaryText(outcomes[2].summary),
+              "0 new measurements, " + std::to_string(kFieldValues) +
+                  " already in the logbook (the file was added before)");
+    EXPECT_EQ(TLogbook(dir.file("logbook.sqlite")).count({}), kFieldValues);
 }
 
 }  // namespace
