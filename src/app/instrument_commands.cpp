@@ -149,6 +149,8 @@ void InstrumentCommands::downloadDone(const verdimet::TDownloadRun& run) {
         });
         return;
     }
+    if (run.download.ok() && run.download.record && !run.archived.empty())
+        emit downloadKept(fromLocal(run.archived));
     commandEnded(reportMessage(report));
 }
 

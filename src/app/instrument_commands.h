@@ -52,6 +52,8 @@ class InstrumentCommands : public QObject {
   signals:
     // A percentage of the running download or programming, emitted on the worker.
     void progressed(int percent);
+    // A download was kept whole, its image in the download archive at this path.
+    void downloadKept(const QString& archivedImage);
 
   private:
     void downloadDone(const verdimet::TDownloadRun& run);

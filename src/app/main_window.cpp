@@ -20,6 +20,7 @@
 #include "app/document_commands.h"
 #include "app/document_manager.h"
 #include "app/instrument_commands.h"
+#include "app/logbook_commands.h"
 #include "app/status_bar.h"
 #include "data/general_settings.h"
 #include "device/device_manager.h"
@@ -74,6 +75,7 @@ TfmMain::TfmMain() : documents_(new DocumentCommands(*this, this)) {
     buildToolButtons(panel);
     status_ = new MainStatusBar;
     setStatusBar(status_);
+    logbook_ = new LogbookCommands(*this, *status_, this);
 
     resize(800, 600 + menuBar()->sizeHint().height() + status_->sizeHint().height());
     if (QScreen* screen = QApplication::primaryScreen())
@@ -95,6 +97,8 @@ void TfmMain::setModules(verdimet::TDevice* device, TData* data, TfmGeneral* gen
     if (device_) {
         instrument_ = new InstrumentCommands(*this, *status_, device_);
         connectInstrumentCommands();
+        connect(instrument_, &InstrumentCommands::downloadKept, logbook_,
+                &LogbookCommands::addDownload);
     }
     stateChanged();
 }
@@ -141,6 +145,9 @@ void TfmMain::buildMenus() {
     addCommand(file, "meExportTable", "Export Table…", [d] {
         d->exportTable();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    addCommand(file, "meAddToLogbook", "Add to Logbook…", [this] {
+        logbook_->addFiles();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
     addCommand(file, "meClose", "Close", [this] {
         closeDocument();
     })->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));

@@ -19,6 +19,7 @@ class QTabWidget;
 class BackgroundArea;
 class DocumentCommands;
 class InstrumentCommands;
+class LogbookCommands;
 class MainStatusBar;
 class TData;
 class TDataForm;
@@ -64,6 +65,7 @@ class TfmMain : public QMainWindow, public CommandHost {
     // Where Attach GPS File looks; tests give their own folders.
     void setDriveRoots(std::function<std::vector<std::string>()> roots);
     DocumentCommands* documentCommands() const { return documents_; }
+    LogbookCommands* logbookCommands() const { return logbook_; }
     // The instrument's commands and status bar; null without a device manager.
     InstrumentCommands* instrumentCommands() const { return instrument_; }
 
@@ -86,6 +88,7 @@ class TfmMain : public QMainWindow, public CommandHost {
     TData* data_ = nullptr;
     DocumentCommands* documents_;               // a child of the window
     InstrumentCommands* instrument_ = nullptr;  // a child of the window
+    LogbookCommands* logbook_ = nullptr;        // a child of the window
 
     BackgroundArea* area_;
     QTabWidget* pages_;

@@ -24,6 +24,9 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     gauge_->setTextVisible(false);
     gauge_->hide();
     addWidget(gauge_);
+    note_ = new QLabel;
+    note_->setObjectName("StatusNote");
+    addPermanentWidget(note_);
     setText(device, "Device: Not Connected");
     setText(version, "Version: ");
     setText(state, "");
@@ -38,4 +41,14 @@ void MainStatusBar::setText(int panel, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);
     label->setToolTip(text);
+}
+
+void MainStatusBar::showNote(const QString& text) {
+    note_->setText(text);
+    note_->setAccessibleName(text);
+    note_->setToolTip(text);
+}
+
+QString MainStatusBar::note() const {
+    return note_->text();
 }

@@ -19,8 +19,13 @@ class MainStatusBar : public QStatusBar {
     QLabel* panel(int panel) const;
     void setText(int panel, const QString& text);
     QProgressBar* gauge() const { return gauge_; }
+    // A line of what the program did meanwhile (the logbook's adds), at the right; it stays
+    // until the next one.
+    void showNote(const QString& text);
+    QString note() const;
 
   private:
     std::vector<QLabel*> panels_;
     QProgressBar* gauge_;
+    QLabel* note_;
 };

@@ -273,7 +273,7 @@ std::vector<TLoggedMeasurement> TLogbook::measurements(const std::vector<int64_t
     while (curves.step()) {
         TLoggedMeasurement& m = found[at.at(curves.integer(0))];
         m.times = integers(curves.blob(1));
-        m.signals = integers(curves.blob(2));
+        m.levels = integers(curves.blob(2));
     }
     TSqlStatement raw(db_,
                       "SELECT measurement_id, bytes FROM raw_data WHERE measurement_id IN "

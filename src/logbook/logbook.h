@@ -66,7 +66,7 @@ struct TLoggedMeasurement {
     TLogbookEntry entry;
     std::vector<TLogbookFigure> figures;  // in the order of the value's cell
     std::vector<int32_t> times;           // the transient: microseconds from the start
-    std::vector<int32_t> signals;         // and the readings at those times
+    std::vector<int32_t> levels;          // and the signal at those times
     std::vector<uint8_t> raw;             // the value's entries in the instrument's memory image
 };
 

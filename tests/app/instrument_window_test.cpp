@@ -25,6 +25,7 @@
 #include "foundation/settings.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
+#include "logbook/logbook.h"
 #include "online/form_online.h"
 #include "sim/sim_process.h"
 #include "support/test_support.h"
@@ -125,6 +126,12 @@ class InstrumentWindowTest : public QObject {
         QVERIFY(!window->gauge()->isVisible());
         QCOMPARE(window->gauge()->value(), 100);
         QVERIFY(!QApplication::overrideCursor());
+        // The kept image goes into the logbook meanwhile, the status bar saying so.
+        const QString added =
+            "Logbook: " + QFileInfo(kept[0]).fileName() + ": 4 new measurements, 0 already";
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel*>("StatusNote")->text().startsWith(added),
+                                 kWaitMs);
+        QCOMPARE(verdimet::TLogbook(verdimet::defaultLogbookPath()).count({}), 4);
     }
 
     // The window answers while a block stalls, refuses to close under the instrument, and the
@@ -287,6 +294,7 @@ class InstrumentWindowTest : public QObject {
     void onlyNewMeasurementsSaysWhatWasDownloadedBefore() {
         connectTo({});
         verdimet::settingsInForce().onlyNew = true;
+        verdimet::settingsInForce().addToLogbook = false;
         window->action("meDownload")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
         QCOMPARE(gui_test::shownTexts().back(),
@@ -305,7 +313,11 @@ class InstrumentWindowTest : public QObject {
         QVERIFY(said.contains(QFileInfo(kept[0]).fileName()) !=
                 said.contains(QFileInfo(kept[1]).fileName()));
         QCOMPARE(window->pageCount(), 1);
+        // With the logbook's setting off, nothing went into it.
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(verdimet::defaultLogbookPath())));
+        QCOMPARE(window->findChild<QLabel*>("StatusNote")->text(), QString());
         verdimet::settingsInForce().onlyNew = false;
+        verdimet::settingsInForce().addToLogbook = true;
     }
 
     void firmwareReachesTheInstrument() {

@@ -1,5 +1,7 @@
 // File > Export Table… and Attach GPS File with a GPX track, through the main window.
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +88,42 @@ class TableAndGpsTest : public QObject {
         window->action("meExportTable")->trigger();
         QCOMPARE(shownTexts().size(), 1);  // only what was written
         QCOMPARE(lines(legacy).size(), 3);
+    }
+
+    // File > Add to Logbook adds on a worker, says in the status bar what it did, adds a file
+    // once, and names a file it cannot add with the reason.
+    void addToLogbookSaysWhatItAdded() {
+        QTemporaryDir dir;
+        auto note = [&] { return window->findChild<QLabel*>("StatusNote")->text(); };
+        // The status bar says "adding" until the worker is done.
+        auto addFile = [&](const QString& path) {
+            dialogs->answers = {path};
+            window->action("meAddToLogbook")->trigger();
+        };
+        const QString sample = VERDIMET_SOURCE_DIR "/samples/sample.img";
+        addFile(sample);
+        QTRY_VERIFY(!note().endsWith("…"));
+        QVERIFY2(QRegularExpression("^Logbook: sample.img: \\d+ new measurements, 0 already in "
+                                    "the logbook$")
+                     .match(note())
+                     .hasMatch(),
+                 qPrintable(note()));
+        addFile(sample);
+        QTRY_VERIFY(!note().endsWith("…"));
+        QVERIFY2(note().endsWith(" already in the logbook (the file was added before)"),
+                 qPrintable(note()));
+        QCOMPARE(shownTexts(), QStringList());
+
+        const QString broken = dir.filePath("broken.img");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\xEE\xEE") == 2);
+        file.close();
+        addFile(broken);
+        QTRY_COMPARE(note(), QString("Logbook: broken.img was not added"));
+        QTRY_COMPARE(shownTexts().size(), 1);
+        QVERIFY2(shownTexts()[0].startsWith("Could not add to the logbook: '" + broken +
+                                            "' cannot be added"),
+                 qPrintable(shownTexts()[0]));
     }
 
     // A GPX track asks for the clock offset and the gap (remembered) and tells how many

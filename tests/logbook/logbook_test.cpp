@@ -113,7 +113,7 @@ TEST_F(LogbookTest, AddingKeepsEveryFigureTheTransientThePositionAndTheRawBytes)
     EXPECT_NEAR(*logged[0].entry.longitude, -(16 + 22.0 / 60), 1e-9);
     EXPECT_FALSE(logged[1].entry.latitude);
     EXPECT_EQ(logged[2].times, (std::vector<int32_t>{11, 21}));
-    EXPECT_EQ(logged[2].signals, (std::vector<int32_t>{40, 7}));
+    EXPECT_EQ(logged[2].levels, (std::vector<int32_t>{40, 7}));
     EXPECT_TRUE(logged[0].times.empty());
     EXPECT_EQ(logged[0].raw, (testing_support::Bytes{3, 0, 120, 0, 20}));
     EXPECT_EQ(logged[2].raw.front(), 7);  // the protocol entry, then its data block

@@ -89,7 +89,7 @@ TEST_F(LogbookSchemaTest, EveryEarlierVersionIsBroughtUpToDateWithItsContent) {
         EXPECT_EQ(logged[1].figures.at(0).column(), "Temperature [°C]");
         EXPECT_TRUE(logged[2].entry.flagged);
         EXPECT_EQ(logged[2].entry.flagReason, "leaf moved");
-        EXPECT_EQ(logged[2].signals, (std::vector<int32_t>{40, 7}));
+        EXPECT_EQ(logged[2].levels, (std::vector<int32_t>{40, 7}));
         // What was there is still a measurement once: adding it again adds nothing.
         auto record = fieldRecord(1);
         EXPECT_EQ(add(logbook, record).added, 0);
