@@ -35,10 +35,9 @@ class TDataForm : public QWidget {
         declined.detail = "the record is of a version that keeps no GPS positions";
         return declined;
     }
-    // Writes every value as one CSV table and, unless transientsPath is empty, the measured
+    // Writes every value as one table in the request's format and, when asked, the measured
     // transients in long form; raises when a file cannot be written.
-    virtual verdimet::TTableExport exportTable(const std::string& path,
-                                               const std::string& transientsPath) = 0;
+    virtual verdimet::TTableExport exportTable(const verdimet::TTableRequest& request) = 0;
     // Some value holds a measured transient.
     virtual bool hasTransients() const { return false; }
 

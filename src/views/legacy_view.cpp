@@ -37,8 +37,8 @@ void TVerdimetForm::saveToFile(const QString& path) {
     record_->setModified(false);
 }
 
-verdimet::TTableExport TVerdimetForm::exportTable(const std::string& path, const std::string&) {
-    return verdimet::exportTable(model_->items(), path);
+verdimet::TTableExport TVerdimetForm::exportTable(const verdimet::TTableRequest& request) {
+    return verdimet::exportTable(model_->items(), request);
 }
 
 void TVerdimetForm::exportData() {

@@ -23,8 +23,7 @@ class TVerdimetForm : public TDataForm {
     verdimet::TRecordWalk::TAddResult addData(verdimet::TVmData* record) override;
     verdimet::TVmData* getRecord() const override { return record_.get(); }
     // The items' Ft or QY figures; these records hold no transients.
-    verdimet::TTableExport exportTable(const std::string& path,
-                                       const std::string& transientsPath) override;
+    verdimet::TTableExport exportTable(const verdimet::TTableRequest& request) override;
 
     // Writes the export with the boxes given (the dialog's choice).
     void writeExport(const QString& path, const verdimet::TLegacyExportOptions& options) const;

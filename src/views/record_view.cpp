@@ -153,9 +153,8 @@ TGpsAttachResult TVerdimetForm10a::attachGpsFile(const std::string& path,
     return result;
 }
 
-TTableExport TVerdimetForm10a::exportTable(const std::string& path,
-                                           const std::string& transientsPath) {
-    return verdimet::exportTable(walking_, path, transientsPath);
+TTableExport TVerdimetForm10a::exportTable(const verdimet::TTableRequest& request) {
+    return verdimet::exportTable(walking_, request);
 }
 
 bool TVerdimetForm10a::hasTransients() const {

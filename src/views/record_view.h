@@ -37,8 +37,7 @@ class TVerdimetForm10a : public TDataForm {
     verdimet::TVmData* getRecord() const override;
     verdimet::TGpsAttachResult attachGpsFile(const std::string& path,
                                              const verdimet::TGpsAttachOptions& options) override;
-    verdimet::TTableExport exportTable(const std::string& path,
-                                       const std::string& transientsPath) override;
+    verdimet::TTableExport exportTable(const verdimet::TTableRequest& request) override;
     bool hasTransients() const override;
 
     // The grid column (1 for the first value) of the current cell, 0 when there is none.

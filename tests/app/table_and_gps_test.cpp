@@ -90,6 +90,33 @@ class TableAndGpsTest : public QObject {
         QCOMPARE(lines(legacy).size(), 3);
     }
 
+    // The file name's extension chooses the format: a workbook keeps the transients in a sheet
+    // of its own, a map says how many values it left out for want of a position.
+    void exportTableWritesAWorkbookAndAMap() {
+        QTemporaryDir dir;
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+        const QString workbook = dir.filePath("field.xlsx");
+        dialogs->answers = {workbook};
+        MessageBox::setNextAnswers({QMessageBox::Yes});
+        window->action("meExportTable")->trigger();
+        QCOMPARE(shownTexts().size(), 2);
+        QCOMPARE(shownTexts()[0], QString("Write the measured transients too, in the workbook's "
+                                          "sheet \"Transients\"?"));
+        QVERIFY(shownTexts()[1].contains("transients"));
+        QCOMPARE(gui_test::readAll(workbook).left(2), QByteArray("PK"));
+        QVERIFY(!QFile::exists(dir.filePath("field-transients.csv")));
+
+        MessageBox::clearHistory();
+        const QString map = dir.filePath("field.geojson");
+        dialogs->answers = {map};
+        MessageBox::setNextAnswers({QMessageBox::No});
+        window->action("meExportTable")->trigger();
+        QVERIFY(gui_test::readAll(map).contains("\"FeatureCollection\""));
+        QVERIFY2(shownTexts().last().contains(
+                     QRegularExpression("\\d+ values have no position and are not on the map")),
+                 qPrintable(shownTexts().last()));
+    }
+
     // File > Add to Logbook adds on a worker, says in the status bar what it did, adds a file
     // once, and names a file it cannot add with the reason.
     void addToLogbookSaysWhatItAdded() {
