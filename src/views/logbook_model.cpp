@@ -76,6 +76,8 @@ LogbookModel::~LogbookModel() {
     // The readers' threads end first: no job of theirs touches the model any more.
     pages_.reset();
     tasks_.reset();
+    // The stack deletes its commands quietly: a window that listens is on its way out too.
+    undo_.blockSignals(true);
 }
 
 // ---- filter, order, columns
