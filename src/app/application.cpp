@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "widgets/message_box.h"
 #include "foundation/log.h"
+#include "widgets/message_box.h"
 
 VerdimetApplication::VerdimetApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName("Ardel");

@@ -1,26 +1,20 @@
-// The main window's document commands: Load, Save, Export, Close, Close All, Exit, Attach GPS
-// File, Settings and About.
-#include <QCloseEvent>
+#include "app/document_commands.h"
+
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QTabWidget>
 
 #include "app/about_box.h"
-#include "widgets/command_guard.h"
-#include "app/document_manager.h"
+#include "app/command_host.h"
 #include "app/drive_roots.h"
-#include "widgets/file_dialogs.h"
 #include "app/gps_options_dialog.h"
-#include "app/instrument_commands.h"
-#include "app/main_window.h"
-#include "widgets/message_box.h"
 #include "app/settings_dialog.h"
 #include "data/document.h"
 #include "data/general_settings.h"
-#include "foundation/fstream.h"
-#include "foundation/log.h"
 #include "foundation/settings.h"
 #include "views/data_form.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -28,13 +22,30 @@ FileDialogRequest dataFileRequest(const QString& title, const QString& folder = 
     return {title, folder, "Verdimet Data  (*.dat)", "dat"};
 }
 
+QString saveQuestion(const TDataForm* view) {
+    return QString("Save data \"%1\"").arg(view->pageCaption());
+}
+
 }  // namespace
 
-void TfmMain::load() {
+DocumentCommands::DocumentCommands(CommandHost& host, QObject* parent)
+    : QObject(parent), host_(host), driveRoots_([] { return verdimet::localDriveRoots(); }) {}
+
+void DocumentCommands::setDialogs(TfmGeneral* general, TfmAbout* about) {
+    general_ = general;
+    about_ = about;
+}
+
+void DocumentCommands::setDriveRoots(std::function<std::vector<std::string>()> roots) {
+    driveRoots_ = std::move(roots);
+}
+
+void DocumentCommands::load() {
+    QWidget* window = host_.hostWindow();
     ko::TSettingsStore& store = ko::settingsStore();
     const QString folder =
         QString::fromStdString(store.readString(ko::kSettingsKey, "Config", "DataPath", ""));
-    const QString path = FileDialogs::current().openFile(this, dataFileRequest("Load", folder));
+    const QString path = FileDialogs::current().openFile(window, dataFileRequest("Load", folder));
     if (path.isEmpty()) return;
     const QFileInfo file(path);
     store.writeString(ko::kSettingsKey, "Config", "DataPath",
@@ -44,150 +55,91 @@ void TfmMain::load() {
     try {
         record = verdimet::loadDataFile(localPath(path));
     } catch (const std::exception& e) {
-        MessageBox::warning(this, verdimet::kInvalidDataFile, QString::fromLocal8Bit(e.what()));
+        MessageBox::warning(window, verdimet::kInvalidDataFile, QString::fromLocal8Bit(e.what()));
         return;
     }
-    takeRecord(record.get(), file.absoluteFilePath());
+    host_.takeRecord(record.get(), file.absoluteFilePath());
 }
 
-bool TfmMain::takeRecord(verdimet::TVmData* record, const QString& caption) {
-    using TAddResult = verdimet::TRecordWalk::TAddResult;
-    TDataForm* active = activeView();
-    const TAddResult added = verdimet::settingsInForce().isAddToOpened() && active
-                                 ? active->addData(record)
-                                 : TAddResult::declined;
-    if (added == TAddResult::declined && data_) {
-        if (std::unique_ptr<TDataForm> view = data_->openDocument(record, caption))
-            addPage(std::move(view));
-    }
-    if (active) active->update();
-    updateAll();
-    return added != TAddResult::takenWithError;
-}
-
-void TfmMain::save() {
-    TDataForm* view = activeView();
+void DocumentCommands::save() {
+    TDataForm* view = host_.activeView();
     if (!view) return;
-    const QString path = chooseFileToWrite(this, dataFileRequest("Save"));
+    const QString path = chooseFileToWrite(host_.hostWindow(), dataFileRequest("Save"));
     if (path.isEmpty()) return;
     view->saveToFile(path);
     view->setPageCaption(path);
-    const int page = pages_->currentIndex();
-    pages_->setTabText(page, QString(path).replace('&', "&&"));
-    pages_->setTabToolTip(page, path);
+    host_.activeCaptionChanged();
 }
 
-void TfmMain::exportData() {
-    if (TDataForm* view = activeView()) view->exportData();
+void DocumentCommands::exportData() {
+    if (TDataForm* view = host_.activeView()) view->exportData();
 }
 
 // Yes saves through the save dialog; a cancelled dialog keeps the document open, so nothing
-// is lost by a slip of the hand. A save that fails raises and the document stays open too. No
-// question of the program's own comes here, so the dialog asks before it replaces a file.
-bool TfmMain::saveBeforeClosing(TDataForm* view) {
+// is lost by a slip of the hand. No question of the program's own comes here, so the dialog
+// asks before it replaces a file.
+bool DocumentCommands::saveBeforeClosing(TDataForm* view) {
     FileDialogRequest request = dataFileRequest("Save");
     request.confirmOverwrite = true;
-    const QString path = FileDialogs::current().saveFile(this, request);
+    const QString path = FileDialogs::current().saveFile(host_.hostWindow(), request);
     if (path.isEmpty()) return false;
     view->saveToFile(path);
     return true;
 }
 
-bool TfmMain::closePage(int page) {
-    TDataForm* document = view(page);
-    if (!document) return true;
-    if (document->isModified()) {
+bool DocumentCommands::mayClose(TDataForm* view) {
+    if (!view || !view->isModified()) return true;
+    const auto answer = MessageBox::show(
+        host_.hostWindow(), QMessageBox::Question, saveQuestion(view),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    return answer == QMessageBox::No || saveBeforeClosing(view);
+}
+
+int DocumentCommands::mayCloseAll(const std::vector<TDataForm*>& views) {
+    for (size_t page = 0; page < views.size(); ++page) {
+        TDataForm* view = views[page];
+        if (!view || !view->isModified()) continue;
         const auto answer = MessageBox::show(
-            this, QMessageBox::Question, QString("Save data \"%1\"").arg(document->pageCaption()),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel) return false;
-        if (answer == QMessageBox::Yes && !saveBeforeClosing(document)) return false;
+            host_.hostWindow(), QMessageBox::Question, saveQuestion(view),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll,
+            QMessageBox::Yes);
+        if (answer == QMessageBox::NoToAll) break;
+        if (answer == QMessageBox::No) continue;
+        if (answer == QMessageBox::Cancel ||
+            (answer == QMessageBox::Yes && !saveBeforeClosing(view)))
+            return int(page);
     }
-    removePage(page);
-    return true;
-}
-
-void TfmMain::closeDocument() {
-    const int page = pages_->currentIndex();
-    if (page >= 0) closePage(page);
-    updateAll();
-}
-
-void TfmMain::closeAll() {
-    // Every close may raise (a failed save): the pages closed before stay closed.
-    struct Update {
-        TfmMain* window;
-        ~Update() { window->updateAll(); }
-    } update{this};
-    for (int page = pages_->count() - 1; page >= 0; --page) {
-        if (!closePage(page)) {
-            pages_->setCurrentIndex(page);
-            break;
-        }
-    }
-}
-
-void TfmMain::closeEvent(QCloseEvent* event) {
-    // Never while the instrument is at work: the window stays, and may close once it is done.
-    if (instrument_ && !instrument_->mayClose()) {
-        event->ignore();
-        return;
-    }
-    bool close = true;
-    runGuarded(this, [&] {
-        close = false;
-        for (int page = 0; page < pages_->count(); ++page) {
-            TDataForm* document = view(page);
-            if (!document->isModified()) continue;
-            const auto answer = MessageBox::show(
-                this, QMessageBox::Question,
-                QString("Save data \"%1\"").arg(document->pageCaption()),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll,
-                QMessageBox::Yes);
-            if (answer == QMessageBox::NoToAll) break;
-            if (answer == QMessageBox::No) continue;
-            if (answer == QMessageBox::Cancel ||
-                (answer == QMessageBox::Yes && !saveBeforeClosing(document))) {
-                pages_->setCurrentIndex(page);
-                return;
-            }
-        }
-        close = true;
-    });
-    if (!close) {
-        // A failed save, a cancelled question or dialog: the documents stay open.
-        event->ignore();
-        return;
-    }
-    event->accept();
+    return -1;
 }
 
 // A GPS logger's file on a drive is attached as it always was. Without one the user picks a
 // file: a logger's, a GPX track or an NMEA log; a track is matched by the offset and gap asked
 // in "GPS Track", and the summary says how many values got a position and why the others not.
-void TfmMain::attachGpsFile() {
-    TDataForm* view = activeView();
+void DocumentCommands::attachGpsFile() {
+    QWidget* window = host_.hostWindow();
+    TDataForm* view = host_.activeView();
     if (!view) {
-        MessageBox::error(this, "Can not find ActivePage");
+        MessageBox::error(window, "Can not find ActivePage");
         return;
     }
     QString path = QString::fromStdString(verdimet::findGpsLogFile(driveRoots_()));
     if (path.isEmpty())
         path = FileDialogs::current().openFile(
-            this, {"Attach GPS File", "",
-                   "GPS files (gpslog.dat *.EVR *.evr *.gpx *.GPX *.nmea *.nma *.txt *.log);;"
-                   "GPX tracks (*.gpx *.GPX);;NMEA logs (*.nmea *.nma *.txt *.log);;"
-                   "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)",
-                   ""});
+            window, {"Attach GPS File", "",
+                     "GPS files (gpslog.dat *.EVR *.evr *.gpx *.GPX *.nmea *.nma *.txt *.log);;"
+                     "GPX tracks (*.gpx *.GPX);;NMEA logs (*.nmea *.nma *.txt *.log);;"
+                     "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)",
+                     ""});
     if (path.isEmpty()) {
-        MessageBox::error(this, verdimet::gpsAttachMessage(verdimet::TGpsAttachFailure::noFile));
+        MessageBox::error(window, verdimet::gpsAttachMessage(verdimet::TGpsAttachFailure::noFile));
         return;
     }
     const std::string file = localPath(path);
     verdimet::TGpsAttachOptions options;
     const verdimet::TGpsFileKind kind = verdimet::gpsFileKind(file);
     const bool track = kind == verdimet::TGpsFileKind::gpx || kind == verdimet::TGpsFileKind::nmea;
-    if (track && !TfmGpsOptions::ask(this, ko::settingsStore(), options)) return;
+    if (track && !TfmGpsOptions::ask(window, ko::settingsStore(), options)) return;
 
     const verdimet::TGpsAttachResult result = view->attachGpsFile(file, options);
     view->update();
@@ -195,23 +147,23 @@ void TfmMain::attachGpsFile() {
     switch (result.failure) {
         case verdimet::TGpsAttachFailure::none:
             if (!result.interpolated) {
-                MessageBox::information(this, text);
+                MessageBox::information(window, text);
             } else {
                 QStringList lines;
                 for (const std::string& line : result.summary(options))
                     lines << QString::fromStdString(line);
-                MessageBox::information(this, lines.join('\n'));
+                MessageBox::information(window, lines.join('\n'));
             }
             break;
         case verdimet::TGpsAttachFailure::empty:
-            MessageBox::show(this, QMessageBox::Information, text, QMessageBox::Ok,
+            MessageBox::show(window, QMessageBox::Information, text, QMessageBox::Ok,
                              QMessageBox::NoButton, QString::fromLocal8Bit(result.detail.c_str()));
             break;
         case verdimet::TGpsAttachFailure::noFile:
-            MessageBox::error(this, text, QString::fromLocal8Bit(result.detail.c_str()));
+            MessageBox::error(window, text, QString::fromLocal8Bit(result.detail.c_str()));
             break;
         case verdimet::TGpsAttachFailure::noGpsSection:
-            MessageBox::error(this, text);
+            MessageBox::error(window, text);
             break;
     }
 }
@@ -224,10 +176,10 @@ static void showCentred(QDialog* dialog, QWidget* over) {
     dialog->exec();
 }
 
-void TfmMain::showSettings() {
-    showCentred(general_, this);
+void DocumentCommands::showSettings() {
+    showCentred(general_, host_.hostWindow());
 }
 
-void TfmMain::showAbout() {
-    showCentred(about_, this);
+void DocumentCommands::showAbout() {
+    showCentred(about_, host_.hostWindow());
 }

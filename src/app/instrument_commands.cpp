@@ -8,7 +8,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "app/main_window.h"
+#include "app/command_host.h"
+#include "app/status_bar.h"
 #include "data/record_walk.h"
 #include "device/device_manager.h"
 #include "device/operation_report.h"
@@ -33,25 +34,18 @@ QString seeTheLog() {
 
 }  // namespace
 
-InstrumentCommands::InstrumentCommands(TfmMain* window, verdimet::TDevice* device)
-    : QObject(window),
-      window_(window),
+InstrumentCommands::InstrumentCommands(CommandHost& host, MainStatusBar& status,
+                                       verdimet::TDevice* device)
+    : QObject(host.hostWindow()),
+      host_(host),
+      window_(host.hostWindow()),
+      status_(status),
       device_(device),
-      online_(new OnlineControl(window, *device)) {
-    const std::pair<const char*, void (InstrumentCommands::*)()> commands[] = {
-        {"meDownload", &InstrumentCommands::download},
-        {"meEraseMemory", &InstrumentCommands::eraseMemory},
-        {"meOnlineControl", &InstrumentCommands::onlineControl},
-        {"meDeviceId", &InstrumentCommands::deviceId},
-        {"meUpdateFirmware", &InstrumentCommands::updateFirmware}};
-    for (auto [name, command] : commands)
-        connect(window_->action(name), &QAction::triggered, this,
-                [this, command] { runGuarded(window_, [&] { (this->*command)(); }); });
+      online_(new OnlineControl(window_, *device)) {
     // Progress comes from the worker: the gauge is moved on the window's thread.
-    connect(this, &InstrumentCommands::progressed, window_->gauge(), &QProgressBar::setValue,
+    connect(this, &InstrumentCommands::progressed, status_.gauge(), &QProgressBar::setValue,
             Qt::QueuedConnection);
     device_->onStateChange = [this](int32_t) { updateState(); };
-    window_->setInstrumentCommandsConnected(true);
     updateStatus();
 }
 
@@ -67,9 +61,8 @@ QString InstrumentCommands::logFilePath() {
 }
 
 void InstrumentCommands::updateState() {
-    window_->updateMenus();
+    host_.stateChanged();
     updateStatus();
-    window_->updatePages();
     online_->stateChanged();
 }
 
@@ -95,13 +88,13 @@ void InstrumentCommands::updateStatus() {
         if (!portHint_.empty()) ko::logMessage("%s\n", portHint_.c_str());
     }
     const verdimet::TStatusView view = verdimet::statusView(state);
-    window_->setStatusText(0, fromLocal(view.device));
-    window_->setStatusText(1, fromLocal(view.version));
-    window_->setStatusText(2, fromLocal(view.state));
+    status_.setText(MainStatusBar::device, fromLocal(view.device));
+    status_.setText(MainStatusBar::version, fromLocal(view.version));
+    status_.setText(MainStatusBar::state, fromLocal(view.state));
     if (view.cursor != verdimet::TCursorRule::unchanged)
         setBusyCursor(view.cursor == verdimet::TCursorRule::busy);
     if (view.gauge != verdimet::TGaugeRule::unchanged)
-        window_->gauge()->setVisible(view.gauge == verdimet::TGaugeRule::shown);
+        status_.gauge()->setVisible(view.gauge == verdimet::TGaugeRule::shown);
 }
 
 void InstrumentCommands::setBusyCursor(bool busy) {
@@ -127,13 +120,13 @@ void InstrumentCommands::deviceId() {
 }
 
 void InstrumentCommands::download() {
-    window_->gauge()->setValue(0);
+    status_.gauge()->setValue(0);
     const bool started = device_->startDownload(
         [this](int percent) { emit progressed(percent); },
         // The document is made here, on the window's thread; an error reaches the worker,
         // which then erases nothing. So does a walk that failed in the open document.
         [this](verdimet::TVmData& record) {
-            if (!window_->takeRecord(&record, QString()))
+            if (!host_.takeRecord(&record, QString()))
                 ko::raiseError("%s", verdimet::TRecordWalk::kDataWrongMessage);
         },
         [this](const verdimet::TDownloadRun& run) { downloadDone(run); });
@@ -152,7 +145,7 @@ void InstrumentCommands::downloadDone(const verdimet::TDownloadRun& run) {
             if (MessageBox::show(window_, QMessageBox::Warning, text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
                                  seeTheLog()) == QMessageBox::Yes)
-                runGuarded(window_, [&] { window_->takeRecord(whole.get(), QString()); });
+                runGuarded(window_, [&] { host_.takeRecord(whole.get(), QString()); });
         });
         return;
     }
@@ -231,7 +224,7 @@ void InstrumentCommands::updateFirmware() {
         deviceId();
         return;
     }
-    window_->gauge()->setValue(0);
+    status_.gauge()->setValue(0);
     if (!device_->startFirmwareUpdate([this](int percent) { emit progressed(percent); },
                                       localPath(path),
                                       [this](const verdimet::TResult& r) { firmwareDone(r); })) {
@@ -273,11 +266,11 @@ void InstrumentCommands::commandEnded(std::function<void()> message) {
 
 bool InstrumentCommands::mayClose() {
     if (!device_->operationRunning()) return true;
-    const auto answer =
-        MessageBox::show(window_, QMessageBox::Question,
-                         "The instrument is still at work (" + window_->statusPanel(2)->text() +
-                             ").\nClose the program as soon as it has finished?",
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = MessageBox::show(window_, QMessageBox::Question,
+                                         "The instrument is still at work (" +
+                                             status_.panel(MainStatusBar::state)->text() +
+                                             ").\nClose the program as soon as it has finished?",
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     // Either way the window stays open now: nothing is torn from under the instrument.
     closeWhenDone_ = answer == QMessageBox::Yes;
     return false;

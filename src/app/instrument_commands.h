@@ -13,8 +13,9 @@
 #include "app/status_rules.h"
 #include "device/serial_device.h"
 
+class CommandHost;
+class MainStatusBar;
 class OnlineControl;
-class TfmMain;
 namespace verdimet {
 class TDevice;
 struct TDownloadRun;
@@ -25,8 +26,8 @@ struct TResult;
 class InstrumentCommands : public QObject {
     Q_OBJECT
   public:
-    // Connects the window's instrument items and installs the device manager's state handler.
-    InstrumentCommands(TfmMain* window, verdimet::TDevice* device);
+    // Installs the device manager's state handler; the host's menu items call the commands.
+    InstrumentCommands(CommandHost& host, MainStatusBar& status, verdimet::TDevice* device);
     // Removes the state handler, closes the online window and gives the cursor back.
     ~InstrumentCommands() override;
 
@@ -62,7 +63,9 @@ class InstrumentCommands : public QObject {
     void commandEnded(std::function<void()> message);
     void setBusyCursor(bool busy);
 
-    TfmMain* window_;
+    CommandHost& host_;
+    QWidget* window_;  // the host's: the parent of messages and the online window
+    MainStatusBar& status_;
     verdimet::TDevice* device_;
     OnlineControl* online_;  // the online window, which follows the main window and the state
     QString operation_;      // shown in the status bar while an erase runs

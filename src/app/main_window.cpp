@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,11 +17,15 @@
 #include <QVBoxLayout>
 
 #include "app/about_box.h"
-#include "widgets/command_guard.h"
-#include "app/drive_roots.h"
+#include "app/document_commands.h"
+#include "app/document_manager.h"
 #include "app/instrument_commands.h"
+#include "app/status_bar.h"
+#include "data/general_settings.h"
 #include "device/device_manager.h"
 #include "views/data_form.h"
+#include "widgets/command_guard.h"
+#include "widgets/message_box.h"
 
 // The client area: the background picture, seen while no document is open, under the pages.
 class BackgroundArea : public QWidget {
@@ -42,10 +46,9 @@ class BackgroundArea : public QWidget {
     QPixmap picture_;
 };
 
-TfmMain::TfmMain() {
+TfmMain::TfmMain() : documents_(new DocumentCommands(*this, this)) {
     setObjectName("fmMain");
     setWindowTitle(programName());
-    driveRoots_ = [] { return verdimet::localDriveRoots(); };
 
     auto* client = new QWidget;
     auto* layout = new QHBoxLayout(client);
@@ -69,12 +72,13 @@ TfmMain::TfmMain() {
 
     buildMenus();
     buildToolButtons(panel);
-    buildStatusBar();
+    status_ = new MainStatusBar;
+    setStatusBar(status_);
 
-    resize(800, 600 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(800, 600 + menuBar()->sizeHint().height() + status_->sizeHint().height());
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    updateAll();
+    stateChanged();
 }
 
 TfmMain::~TfmMain() {
@@ -87,44 +91,68 @@ void TfmMain::setModules(verdimet::TDevice* device, TData* data, TfmGeneral* gen
     instrument_ = nullptr;
     device_ = device;
     data_ = data;
-    general_ = general;
-    about_ = about;
-    if (device_) instrument_ = new InstrumentCommands(this, device_);
-    updateAll();
+    documents_->setDialogs(general, about);
+    if (device_) {
+        instrument_ = new InstrumentCommands(*this, *status_, device_);
+        connectInstrumentCommands();
+    }
+    stateChanged();
 }
 
 QAction* TfmMain::addCommand(QMenu* menu, const char* objectName, const char* caption,
-                             void (TfmMain::*command)()) {
+                             std::function<void()> command) {
     auto* action = menu->addAction(caption);
     action->setObjectName(objectName);
     if (command)
         connect(action, &QAction::triggered, this,
-                [this, command] { runGuarded(this, [&] { (this->*command)(); }); });
+                [this, command] { runGuarded(this, [&] { command(); }); });
     actions_[objectName] = action;
     return action;
 }
 
+// The instrument's items are wired when there is an instrument to command; until then they
+// stay disabled whatever the rules say.
+void TfmMain::connectInstrumentCommands() {
+    InstrumentCommands* commands = instrument_;
+    const std::pair<const char*, void (InstrumentCommands::*)()> items[] = {
+        {"meDownload", &InstrumentCommands::download},
+        {"meEraseMemory", &InstrumentCommands::eraseMemory},
+        {"meOnlineControl", &InstrumentCommands::onlineControl},
+        {"meDeviceId", &InstrumentCommands::deviceId},
+        {"meUpdateFirmware", &InstrumentCommands::updateFirmware}};
+    for (auto [name, command] : items)
+        connect(actions_.at(name), &QAction::triggered, commands,
+                [this, commands, command] { runGuarded(this, [&] { (commands->*command)(); }); });
+}
+
 void TfmMain::buildMenus() {
     QStyle* s = style();
+    DocumentCommands* d = documents_;
     QMenu* file = menuBar()->addMenu("&File");
-    addCommand(file, "meLoad", "Load", &TfmMain::load)
-        ->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    addCommand(file, "meSave", "Save", &TfmMain::save)
-        ->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    addCommand(file, "meExport", "Export", &TfmMain::exportData)
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    addCommand(file, "meExportTable", "Export Table…", &TfmMain::exportTable)
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    addCommand(file, "meClose", "Close", &TfmMain::closeDocument)
-        ->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
-    addCommand(file, "meCloseAll", "Close All", &TfmMain::closeAll)
-        ->setIcon(s->standardIcon(QStyle::SP_DialogDiscardButton));
+    addCommand(file, "meLoad", "Load", [d] {
+        d->load();
+    })->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    addCommand(file, "meSave", "Save", [d] {
+        d->save();
+    })->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    addCommand(file, "meExport", "Export", [d] {
+        d->exportData();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    addCommand(file, "meExportTable", "Export Table…", [d] {
+        d->exportTable();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    addCommand(file, "meClose", "Close", [this] {
+        closeDocument();
+    })->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    addCommand(file, "meCloseAll", "Close All", [this] {
+        closeAll();
+    })->setIcon(s->standardIcon(QStyle::SP_DialogDiscardButton));
     file->addSeparator();
     QAction* exit = addCommand(file, "meExit", "Exit", nullptr);
     exit->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    // The instrument's commands are connected by the instrument's own code.
+    // The instrument's items are connected once there is a device manager.
     QMenu* device = menuBar()->addMenu("&Device");
     addCommand(device, "meDownload", "Download", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
@@ -133,8 +161,9 @@ void TfmMain::buildMenus() {
     device->addSeparator();
     addCommand(device, "meOnlineControl", "Online Control", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    addCommand(device, "meAttachGps", "Attach GPS File", &TfmMain::attachGpsFile)
-        ->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    addCommand(device, "meAttachGps", "Attach GPS File", [d] {
+        d->attachGpsFile();
+    })->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
 
     QMenu* setup = menuBar()->addMenu("&Setup");
     QAction* deviceId = addCommand(setup, "meDeviceId", "Device ID", nullptr);
@@ -142,12 +171,14 @@ void TfmMain::buildMenus() {
     deviceId->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
     addCommand(setup, "meUpdateFirmware", "Update Firmware From File", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    addCommand(setup, "meSettings", "Settings", &TfmMain::showSettings)
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    addCommand(setup, "meSettings", "Settings", [d] {
+        d->showSettings();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
 
     QMenu* help = menuBar()->addMenu("&Help");
-    addCommand(help, "meAbout", "About", &TfmMain::showAbout)
-        ->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
+    addCommand(help, "meAbout", "About", [d] {
+        d->showAbout();
+    })->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
 
     for (auto& [name, action] : actions_)
         action->setToolTip(action->text());
@@ -174,41 +205,12 @@ void TfmMain::buildToolButtons(QWidget* panel) {
     layout->addStretch();
 }
 
-void TfmMain::buildStatusBar() {
-    const int widths[] = {300, 120, 200};
-    const char* names[] = {"StatusDevice", "StatusVersion", "StatusState"};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel;
-        label->setObjectName(names[i]);
-        label->setFixedWidth(widths[i]);
-        statusBar()->addWidget(label);
-        panels_.push_back(label);
-    }
-    // The state panel grows for a longer line, such as which group may open a port.
-    panels_[2]->setMinimumWidth(widths[2]);
-    panels_[2]->setMaximumWidth(QWIDGETSIZE_MAX);
-    gauge_ = new QProgressBar;
-    gauge_->setObjectName("Gauge");
-    gauge_->setAccessibleName("Progress");
-    gauge_->setFixedWidth(50);
-    gauge_->setRange(0, 100);
-    gauge_->setTextVisible(false);
-    gauge_->hide();
-    statusBar()->addWidget(gauge_);
-    setStatusText(0, "Device: Not Connected");
-    setStatusText(1, "Version: ");
-    setStatusText(2, "");
-}
-
 QLabel* TfmMain::statusPanel(int panel) const {
-    return panels_.at(size_t(panel));
+    return status_->panel(panel);
 }
 
-void TfmMain::setStatusText(int panel, const QString& text) {
-    QLabel* label = statusPanel(panel);
-    label->setText(text);
-    label->setAccessibleName(text);
-    label->setToolTip(text);
+QProgressBar* TfmMain::gauge() const {
+    return status_->gauge();
 }
 
 QAction* TfmMain::action(const QString& objectName) const {
@@ -235,7 +237,7 @@ verdimet::TMenuState TfmMain::menuState() const {
 
 void TfmMain::updateMenus() {
     verdimet::TMenuEnables e = verdimet::menuEnables(menuState());
-    if (!instrumentCommands_)
+    if (!instrument_)
         e.download = e.eraseMemory = e.onlineControl = e.deviceId = e.updateFirmware = false;
     const std::pair<const char*, bool> rules[] = {{"meLoad", e.load},
                                                   {"meSave", e.save},
@@ -256,22 +258,13 @@ void TfmMain::updateMenus() {
         actions_.at(name)->setEnabled(enabled);
 }
 
-void TfmMain::updatePages() {
+void TfmMain::stateChanged() {
+    updateMenus();
     pages_->setVisible(pages_->count() > 0);
 }
 
-void TfmMain::updateAll() {
-    updateMenus();
-    updatePages();
-}
-
-void TfmMain::setInstrumentCommandsConnected(bool connected) {
-    instrumentCommands_ = connected;
-    updateMenus();
-}
-
 void TfmMain::setDriveRoots(std::function<std::vector<std::string>()> roots) {
-    driveRoots_ = std::move(roots);
+    documents_->setDriveRoots(std::move(roots));
 }
 
 int TfmMain::pageCount() const {
@@ -286,6 +279,29 @@ TDataForm* TfmMain::activeView() const {
     return view(pages_->currentIndex());
 }
 
+bool TfmMain::takeRecord(verdimet::TVmData* record, const QString& caption) {
+    using TAddResult = verdimet::TRecordWalk::TAddResult;
+    TDataForm* active = activeView();
+    const TAddResult added = verdimet::settingsInForce().isAddToOpened() && active
+                                 ? active->addData(record)
+                                 : TAddResult::declined;
+    if (added == TAddResult::declined && data_) {
+        if (std::unique_ptr<TDataForm> view = data_->openDocument(record, caption))
+            addPage(std::move(view));
+    }
+    if (active) active->update();
+    stateChanged();
+    return added != TAddResult::takenWithError;
+}
+
+void TfmMain::activeCaptionChanged() {
+    const int page = pages_->currentIndex();
+    if (page < 0) return;
+    const QString caption = view(page)->pageCaption();
+    pages_->setTabText(page, QString(caption).replace('&', "&&"));
+    pages_->setTabToolTip(page, caption);
+}
+
 void TfmMain::addPage(std::unique_ptr<TDataForm> view) {
     QString tab = view->pageCaption();
     const int page = pages_->addTab(view.get(), tab.replace('&', "&&"));
@@ -298,4 +314,54 @@ void TfmMain::removePage(int page) {
     QWidget* view = pages_->widget(page);
     pages_->removeTab(page);
     delete view;
+}
+
+bool TfmMain::closePage(int page) {
+    if (!documents_->mayClose(view(page))) return false;
+    removePage(page);
+    return true;
+}
+
+void TfmMain::closeDocument() {
+    const int page = pages_->currentIndex();
+    if (page >= 0) closePage(page);
+    stateChanged();
+}
+
+void TfmMain::closeAll() {
+    // Every close may raise (a failed save): the pages closed before stay closed.
+    struct Update {
+        TfmMain* window;
+        ~Update() { window->stateChanged(); }
+    } update{this};
+    for (int page = pages_->count() - 1; page >= 0; --page) {
+        if (!closePage(page)) {
+            pages_->setCurrentIndex(page);
+            break;
+        }
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    // Never while the instrument is at work: the window stays, and may close once it is done.
+    if (instrument_ && !instrument_->mayClose()) {
+        event->ignore();
+        return;
+    }
+    bool asked = false;
+    int staysOpen = -1;
+    runGuarded(this, [&] {
+        std::vector<TDataForm*> views;
+        for (int page = 0; page < pages_->count(); ++page)
+            views.push_back(view(page));
+        staysOpen = documents_->mayCloseAll(views);
+        asked = true;
+    });
+    if (!asked || staysOpen >= 0) {
+        // A failed save, a cancelled question or dialog: the documents stay open.
+        if (staysOpen >= 0) pages_->setCurrentIndex(staysOpen);
+        event->ignore();
+        return;
+    }
+    event->accept();
 }

@@ -6,10 +6,8 @@
 #include "app/about_box.h"
 #include "app/demo_instrument.h"
 #include "app/document_manager.h"
-#include "widgets/file_dialogs.h"
 #include "app/instrument_commands.h"
 #include "app/main_window.h"
-#include "widgets/message_box.h"
 #include "app/qt_settings_store.h"
 #include "app/request_pump.h"
 #include "app/settings_dialog.h"
@@ -21,6 +19,8 @@
 #include "foundation/synchronize.h"
 #include "foundation/thread.h"
 #include "numerix/library.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 void useFullStopForNumbers() {
     std::setlocale(LC_NUMERIC, "C");

@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "widgets/file_dialogs.h"
-#include "app/main_window.h"
-#include "widgets/message_box.h"
+#include "app/command_host.h"
+#include "app/document_commands.h"
 #include "foundation/settings.h"
 #include "views/data_form.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -19,13 +20,14 @@ QString transientsPathFor(const QString& tablePath) {
 
 }  // namespace
 
-void TfmMain::exportTable() {
-    TDataForm* view = activeView();
+void DocumentCommands::exportTable() {
+    QWidget* window = host_.hostWindow();
+    TDataForm* view = host_.activeView();
     if (!view) return;
     const QString folder = QString::fromStdString(
         ko::settingsStore().readString(ko::kSettingsKey, "Config", "DataPath", ""));
     const QString path =
-        chooseFileToWrite(this, {"Export Table", folder, "CSV table (*.csv)", "csv"});
+        chooseFileToWrite(window, {"Export Table", folder, "CSV table (*.csv)", "csv"});
     if (path.isEmpty()) return;
 
     QString transients;
@@ -34,7 +36,7 @@ void TfmMain::exportTable() {
         QString question = "Write the measured transients too, to\n" + candidate + " ?";
         if (QFileInfo::exists(candidate)) question += "\nThe file of that name is replaced.";
         const auto answer = MessageBox::show(
-            this, QMessageBox::Question, question,
+            window, QMessageBox::Question, question,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Yes) transients = candidate;
@@ -51,5 +53,5 @@ void TfmMain::exportTable() {
                     .arg(written.transients)
                     .arg(written.samples)
                     .arg(transients);
-    MessageBox::information(this, done);
+    MessageBox::information(window, done);
 }

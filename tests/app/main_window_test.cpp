@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/about_box.h"
+#include "app/document_commands.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "data/general_settings.h"
@@ -254,7 +255,7 @@ class MainWindowTest : public QObject {
             return std::vector<std::string>{empty.path().toStdString() + "/",
                                             drive.path().toStdString() + "/"};
         });
-        window->attachGpsFile();
+        window->documentCommands()->attachGpsFile();
         QCOMPARE(shownTexts(), QStringList{"Can not find ActivePage"});
 
         openUnmodified();
