@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kLargeLogbook = 1000000;
-
 // The benchmark image as the download archive keeps one, and the data file saved from it.
 std::string imageFile() {
     static const std::string path = [] {
@@ -110,26 +108,6 @@ void BM_AddImageAgain(benchmark::State& state, bool sameFile) {
 BENCHMARK_CAPTURE(BM_AddImageAgain, same_file, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AddImageAgain, same_measurements_other_file, false)
     ->Unit(benchmark::kMillisecond);
-
-// The generated logbook: VERDIMET_BENCH_LOGBOOK names where it is kept between runs.
-const std::string& largeLogbook() {
-    static const std::string path = [] {
-        const char* kept = std::getenv("VERDIMET_BENCH_LOGBOOK");
-        std::string file = kept && *kept ? kept : scratchFolder() + "/large.sqlite";
-        generateLogbook(file, kLargeLogbook);
-        return file;
-    }();
-    return path;
-}
-
-TLogbookFilter benchFilter() {
-    TLogbookFilter filter;
-    filter.from = kBenchFrom;
-    filter.to = kBenchTo;
-    filter.protocol = kBenchProtocol;
-    filter.text = kBenchText;
-    return filter;
-}
 
 enum class TQuery { firstPage, count, pageAfter2000, textOnlyFirstPage, textOnlyCount };
 

@@ -1,12 +1,14 @@
 #include "logbook_generator.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "bench_fixture.h"
 #include "data/timestamp.h"
 #include "logbook/logbook.h"
 
@@ -178,6 +180,25 @@ void generateLogbook(const std::string& path, int64_t measurements) {
     TLogbook logbook(path);
     insertAll(logbook.database(), measurements);
     logbook.database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+const std::string& largeLogbook() {
+    static const std::string path = [] {
+        const char* kept = std::getenv("VERDIMET_BENCH_LOGBOOK");
+        std::string file = kept && *kept ? kept : scratchFolder() + "/large.sqlite";
+        generateLogbook(file, kLargeLogbook);
+        return file;
+    }();
+    return path;
+}
+
+TLogbookFilter benchFilter() {
+    TLogbookFilter filter;
+    filter.from = kBenchFrom;
+    filter.to = kBenchTo;
+    filter.protocol = kBenchProtocol;
+    filter.text = kBenchText;
+    return filter;
 }
 
 }  // namespace verdimet::bench

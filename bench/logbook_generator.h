@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "logbook/logbook_filter.h"
+
 namespace verdimet::bench {
 
 // The logbook at path with `measurements` rows: made when it is not there or holds another
@@ -17,5 +19,12 @@ inline constexpr const char* kBenchFrom = "2023-06-01";
 inline constexpr const char* kBenchTo = "2023-08-31";
 inline constexpr const char* kBenchProtocol = "OJIP";
 inline constexpr const char* kBenchText = "leaf 3";
+
+// The million measurements the benchmarks filter, generated at their first use; kept between runs
+// where VERDIMET_BENCH_LOGBOOK names, in the scratch folder without it.
+inline constexpr int64_t kLargeLogbook = 1000000;
+const std::string& largeLogbook();
+// What they filter by: a summer's OJIP measurements of leaf 3 of any plot.
+TLogbookFilter benchFilter();
 
 }  // namespace verdimet::bench

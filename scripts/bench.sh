@@ -16,5 +16,7 @@ echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p')"
 # The logbook of a million measurements is generated once and kept here for later runs.
 VERDIMET_BENCH_IMAGE="$image" VERDIMET_BENCH_LOGBOOK="$dir/bench-logbook.sqlite" \
   "$dir/bench/verdimet_bench" "$@"
-# The desktop program's record view on the same image (Qt's offscreen platform).
-VERDIMET_BENCH_IMAGE="$image" "$dir/bench/verdimet_gui_bench" "$@"
+# The desktop program's record view on the same image and the Logbook window on that logbook
+# (Qt's offscreen platform).
+VERDIMET_BENCH_IMAGE="$image" VERDIMET_BENCH_LOGBOOK="$dir/bench-logbook.sqlite" \
+  "$dir/bench/verdimet_gui_bench" "$@"
