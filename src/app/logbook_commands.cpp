@@ -8,6 +8,8 @@
 #include "foundation/settings.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_adder.h"
+#include "views/logbook_window.h"
+#include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 
@@ -84,4 +86,33 @@ void LogbookCommands::post(const verdimet::TLogbookFile& file) {
     }
     status_.showNote("Logbook: adding " + QFileInfo(fromLocal(file.path)).fileName() + "…");
     adder_->post(file, verdimet::settingsInForce());
+}
+
+void LogbookCommands::showLogbook() {
+    if (window_) {
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    QWidget* host = host_.hostWindow();
+    auto* window = new LogbookWindow(logbookPath(), ko::settingsStore(), host);
+    if (!window->isOpen()) {  // a file that is no logbook, or a newer one: the box said why
+        delete window;
+        return;
+    }
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The record lives while the signal is delivered: the main window keeps its own reference.
+    connect(window, &LogbookWindow::openRecord, this,
+            [this, host](verdimet::TVmData* record, const QString& caption) {
+                runGuarded(host, [&] { host_.takeRecord(record, caption); });
+            });
+    connect(this, &LogbookCommands::addEnded, window, &LogbookWindow::refresh);
+    window_ = window;
+    window->show();
+}
+
+LogbookWindow* LogbookCommands::logbookWindow() const {
+    return window_;
 }

@@ -159,6 +159,12 @@ void TfmMain::buildMenus() {
     exit->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* logbook =
+        addCommand(view, "meLogbook", "Logbook", [this] { logbook_->showLogbook(); });
+    logbook->setShortcut(QKeySequence("Ctrl+L"));
+    logbook->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+
     // The instrument's items are connected once there is a device manager.
     QMenu* device = menuBar()->addMenu("&Device");
     addCommand(device, "meDownload", "Download", nullptr)

@@ -35,7 +35,8 @@
 #include <vector>
 
 #include "data/value_table.h"
-#include "views/qt_logbook.h"
+#include "logbook/logbook.h"
+#include "logbook/logbook_record.h"
 
 class LogbookReader;
 

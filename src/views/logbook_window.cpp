@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 #include "foundation/settings.h"
+#include "logbook/logbook.h"
+#include "logbook/logbook_record.h"
 #include "views/logbook_filter_bar.h"
 #include "views/logbook_model.h"
-#include "views/qt_logbook.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"

@@ -3,12 +3,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 
+#include "app/logbook_commands.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "data/general_settings.h"
@@ -17,6 +19,8 @@
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
 #include "views/data_form.h"
+#include "views/logbook_model.h"
+#include "views/logbook_window.h"
 
 using gui_test::shownTexts;
 
@@ -128,8 +132,21 @@ class TableAndGpsTest : public QObject {
             window->action("meAddToLogbook")->trigger();
         };
         const QString sample = VERDIMET_SOURCE_DIR "/samples/sample.img";
+        // View > Logbook shows the window; it reads the logbook anew after the add.
+        window->action("meLogbook")->trigger();
+        LogbookWindow* logbook = window->logbookCommands()->logbookWindow();
+        QVERIFY(logbook && logbook->isVisible());
+        QTRY_COMPARE(logbook->model()->count(), std::optional<int64_t>(0));
         addFile(sample);
         QTRY_VERIFY(!note().endsWith("…"));
+        QTRY_VERIFY(logbook->model()->count().value_or(0) > 0);
+        window->action("meLogbook")->trigger();  // the same window, brought to the front
+        QCOMPARE(window->logbookCommands()->logbookWindow(), logbook);
+        // Its selection opens as a document of the main window.
+        QTRY_VERIFY(logbook->model()->rowCount() > 0);
+        logbook->table()->selectRow(0);
+        logbook->action("acOpen")->trigger();
+        QCOMPARE(window->pageCount(), 1);
         QVERIFY2(QRegularExpression("^Logbook: sample.img: \\d+ new measurements, 0 already in "
                                     "the logbook$")
                      .match(note())

@@ -13,7 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "views/qt_logbook.h"
+#include "logbook/logbook.h"
+#include "logbook/logbook_record.h"
 
 namespace gui_test {
 
