@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/command_host.h"
+#include "app/operation_progress.h"
 #include "app/status_bar.h"
+#include "data/general_settings.h"
 #include "data/record_walk.h"
 #include "device/device_manager.h"
 #include "device/operation_report.h"
@@ -41,10 +44,10 @@ InstrumentCommands::InstrumentCommands(CommandHost& host, MainStatusBar& status,
       window_(host.hostWindow()),
       status_(status),
       device_(device),
-      online_(new OnlineControl(window_, *device)) {
-    // Progress comes from the worker: the gauge is moved on the window's thread.
-    connect(this, &InstrumentCommands::progressed, status_.gauge(), &QProgressBar::setValue,
-            Qt::QueuedConnection);
+      online_(new OnlineControl(window_, *device)),
+      progress_(new OperationProgress(status, this)) {
+    connect(status_.cancelButton(), &QPushButton::clicked, this,
+            &InstrumentCommands::cancelOperation);
     device_->onStateChange = [this](int32_t) { updateState(); };
     updateStatus();
 }
@@ -76,6 +79,7 @@ verdimet::TStatusState InstrumentCommands::statusState() const {
     s.memoryUsed = device_->instrument()->memoryUsed();
     s.memorySize = device_->instrument()->memorySize();
     s.operation = operation_.toStdString();
+    s.inverted = verdimet::settingsInForce().isInverted();
     if (s.name.empty() && !device_->searchRunning())
         s.portHint = verdimet::permissionHint(device_->channel().openFailures());
     return s;
@@ -91,10 +95,11 @@ void InstrumentCommands::updateStatus() {
     status_.setText(MainStatusBar::device, fromLocal(view.device));
     status_.setText(MainStatusBar::version, fromLocal(view.version));
     status_.setText(MainStatusBar::state, fromLocal(view.state));
+    status_.setText(MainStatusBar::data, fromLocal(view.data));
     if (view.cursor != verdimet::TCursorRule::unchanged)
         setBusyCursor(view.cursor == verdimet::TCursorRule::busy);
     if (view.gauge != verdimet::TGaugeRule::unchanged)
-        status_.gauge()->setVisible(view.gauge == verdimet::TGaugeRule::shown);
+        status_.showProgress(view.gauge == verdimet::TGaugeRule::shown, view.cancellable);
 }
 
 void InstrumentCommands::setBusyCursor(bool busy) {
@@ -119,10 +124,16 @@ void InstrumentCommands::deviceId() {
     updateState();
 }
 
+void InstrumentCommands::cancelOperation() {
+    if (device_->getState() != verdimet::asDownloading) return;
+    ko::logMessage("download cancelled by the user\n");
+    status_.cancelButton()->setEnabled(false);  // once is enough; the block under way ends
+    device_->cancel();
+}
+
 void InstrumentCommands::download() {
-    status_.gauge()->setValue(0);
     const bool started = device_->startDownload(
-        [this](int percent) { emit progressed(percent); },
+        progress_->start(),
         // The document is made here, on the window's thread; an error reaches the worker,
         // which then erases nothing. So does a walk that failed in the open document.
         [this](verdimet::TVmData& record) {
@@ -226,9 +237,7 @@ void InstrumentCommands::updateFirmware() {
         deviceId();
         return;
     }
-    status_.gauge()->setValue(0);
-    if (!device_->startFirmwareUpdate([this](int percent) { emit progressed(percent); },
-                                      localPath(path),
+    if (!device_->startFirmwareUpdate(progress_->start(), localPath(path),
                                       [this](const verdimet::TResult& r) { firmwareDone(r); })) {
         firmwarePause_.release();
         return;

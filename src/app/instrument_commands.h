@@ -15,6 +15,7 @@
 
 class CommandHost;
 class MainStatusBar;
+class OperationProgress;
 class OnlineControl;
 namespace verdimet {
 class TDevice;
@@ -36,6 +37,8 @@ class InstrumentCommands : public QObject {
     void onlineControl();
     void deviceId();
     void updateFirmware();
+    // The status bar's Cancel: the running download stops at its next block.
+    void cancelOperation();
 
     // Menus, status bar, pages and the online window after a state change.
     void updateState();
@@ -50,8 +53,6 @@ class InstrumentCommands : public QObject {
     static QString logFilePath();
 
   signals:
-    // A percentage of the running download or programming, emitted on the worker.
-    void progressed(int percent);
     // A download was kept whole, its image in the download archive at this path.
     void downloadKept(const QString& archivedImage);
 
@@ -69,9 +70,10 @@ class InstrumentCommands : public QObject {
     QWidget* window_;  // the host's: the parent of messages and the online window
     MainStatusBar& status_;
     verdimet::TDevice* device_;
-    OnlineControl* online_;  // the online window, which follows the main window and the state
-    QString operation_;      // shown in the status bar while an erase runs
-    int erasing_ = 0;        // the bytes the running erase takes
+    OnlineControl* online_;        // the online window, which follows the main window and the state
+    OperationProgress* progress_;  // the gauge and the words beside it
+    QString operation_;            // shown in the status bar while an erase runs
+    int erasing_ = 0;              // the bytes the running erase takes
     bool busyCursor_ = false;
     bool closeWhenDone_ = false;
     std::string portHint_;  // the permission line last logged

@@ -21,6 +21,7 @@
 #include "app/document_manager.h"
 #include "app/instrument_commands.h"
 #include "app/logbook_commands.h"
+#include "app/settings_dialog.h"
 #include "app/status_bar.h"
 #include "data/general_settings.h"
 #include "device/device_manager.h"
@@ -99,6 +100,10 @@ void TfmMain::setModules(verdimet::TDevice* device, TData* data, TfmGeneral* gen
         connectInstrumentCommands();
         connect(instrument_, &InstrumentCommands::downloadKept, logbook_,
                 &LogbookCommands::addDownload);
+        // A box of the settings counts at once; the status bar says which data options are on.
+        if (general)
+            connect(general, &TfmGeneral::optionChanged, instrument_,
+                    &InstrumentCommands::updateStatus);
     }
     stateChanged();
 }

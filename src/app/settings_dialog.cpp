@@ -25,12 +25,20 @@ TfmGeneral::TfmGeneral(TGeneralSettings& settings, ko::TSettingsStore& store, QW
         return box;
     };
 
-    QCheckBox* speedUp = addBox("cbSpeedUp", "Speed Up", settings_.speedUp);
+    QCheckBox* speedUp = addBox("cbSpeedUp", "Speed Up", settings_.speedUp,
+                                "Kept for older settings; the instrument chooses the line speed");
     speedUp->setEnabled(false);  // stored only; the line speed is the instrument's choice
     timeOut_ = new IntEdit(TGeneralSettings::kMinTimeOut, TGeneralSettings::kMaxTimeOut);
     timeOut_->setObjectName("IntEditTimeout");
     timeOut_->setAccessibleName("Timeout");
     timeOut_->setValue(settings_.timeOut());
+    const QString timeOutTip = QString(
+                                   "How long to wait for each reply of the instrument before "
+                                   "the command fails, in seconds (%1 to %2)")
+                                   .arg(TGeneralSettings::kMinTimeOut)
+                                   .arg(TGeneralSettings::kMaxTimeOut);
+    timeOut_->setToolTip(timeOutTip);
+    timeOut_->setAccessibleDescription(timeOutTip);
     auto* timeOutRow = new QWidget;
     auto* timeOutLayout = new QHBoxLayout(timeOutRow);
     timeOutLayout->setContentsMargins(0, 0, 0, 0);
@@ -38,20 +46,35 @@ TfmGeneral::TfmGeneral(TGeneralSettings& settings, ko::TSettingsStore& store, QW
     timeOutLabel->setBuddy(timeOut_);
     timeOutLayout->addWidget(timeOutLabel);
     timeOutLayout->addWidget(timeOut_);
+    auto* timeOutUnit = new QLabel("seconds");
+    timeOutUnit->setObjectName("lbTimeoutUnit");
+    timeOutUnit->setToolTip(timeOutTip);
+    timeOutLayout->addWidget(timeOutUnit);
 
     QHBoxLayout* buttons = okCancelButtons(this, [this] { ok(); });
 
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(
-        group("After Download", {addBox("cbMemoryErase", "Memory Erase", settings_.memoryErase),
-                                 addBox("cbOnlyNew", "Only new measurements", settings_.onlyNew)}));
+        group("After Download",
+              {addBox("cbMemoryErase", "Memory Erase", settings_.memoryErase,
+                      "Erase the instrument's memory after every download that succeeded"),
+               addBox("cbOnlyNew", "Only new measurements", settings_.onlyNew,
+                      "Keep only the measurements that an earlier download did not bring")}));
     left->addWidget(group("Comm Speed", {speedUp, timeOutRow}));
     auto* right = new QVBoxLayout;
-    right->addWidget(group("Data", {addBox("cbInverted", "Inverted", settings_.inverted),
-                                    addBox("cbAddToOpened", "Add to opened", settings_.addToOpened),
-                                    addBox("cbVisibleGPS", "GPS Visible", settings_.gpsVisible)}));
-    right->addWidget(group("Graf", {addBox("cbSingleGraf", "Single", settings_.singleGraph)}));
+    right->addWidget(group(
+        "Data", {addBox("cbInverted", "Inverted", settings_.inverted,
+                        "Read every sample of a measured transient upside down (4095 - value) "
+                        "when a download or a file is opened; the status bar says so while on"),
+                 addBox("cbAddToOpened", "Add to opened", settings_.addToOpened,
+                        "Offer a download or a loaded file to the document in front first, "
+                        "instead of opening it on a page of its own"),
+                 addBox("cbVisibleGPS", "GPS Visible", settings_.gpsVisible,
+                        "Show the GPS line in new record views, and export their GPS column")}));
+    right->addWidget(group("Graf", {addBox("cbSingleGraf", "Single", settings_.singleGraph,
+                                           "Show all measured values of a document on one "
+                                           "graph page instead of one page each")}));
     columns->addLayout(left);
     columns->addLayout(right);
 
@@ -60,11 +83,17 @@ TfmGeneral::TfmGeneral(TGeneralSettings& settings, ko::TSettingsStore& store, QW
     layout->addLayout(buttons);
 }
 
-QCheckBox* TfmGeneral::addBox(const char* objectName, const char* caption, bool& option) {
+QCheckBox* TfmGeneral::addBox(const char* objectName, const char* caption, bool& option,
+                              const char* whatItDoes) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(objectName);
     box->setChecked(option);
-    connect(box, &QCheckBox::toggled, this, [&option](bool on) { option = on; });
+    box->setToolTip(whatItDoes);
+    box->setAccessibleDescription(whatItDoes);
+    connect(box, &QCheckBox::toggled, this, [this, &option](bool on) {
+        option = on;
+        emit optionChanged();
+    });
     return box;
 }
 

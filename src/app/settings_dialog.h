@@ -23,8 +23,14 @@ class TfmGeneral : public QDialog {
     bool isSingleGraph() const { return settings_.isSingleGraph(); }
     bool isGpsVisible() const { return settings_.isGpsVisible(); }
 
+  signals:
+    // A box was ticked or cleared: the option is in force already (the status bar follows).
+    void optionChanged();
+
   private:
-    QCheckBox* addBox(const char* objectName, const char* caption, bool& option);
+    // A box for an option; its tool tip says what the option does.
+    QCheckBox* addBox(const char* objectName, const char* caption, bool& option,
+                      const char* whatItDoes);
     void ok();
 
     verdimet::TGeneralSettings& settings_;

@@ -2,11 +2,12 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
-    const int widths[] = {300, 120, 200};
-    const char* names[] = {"StatusDevice", "StatusVersion", "StatusState"};
-    for (int i = 0; i < 3; ++i) {
+    const int widths[] = {300, 120, 200, 110};
+    const char* names[] = {"StatusDevice", "StatusVersion", "StatusState", "StatusData"};
+    for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel;
         label->setObjectName(names[i]);
         label->setFixedWidth(widths[i]);
@@ -27,9 +28,19 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     note_ = new QLabel;
     note_->setObjectName("StatusNote");
     addPermanentWidget(note_);
+    progressText_ = new QLabel;
+    progressText_->setObjectName("StatusProgress");
+    progressText_->hide();
+    addWidget(progressText_);
+    cancel_ = new QPushButton("Cancel");
+    cancel_->setObjectName("btCancelOperation");
+    cancel_->setAccessibleName("Cancel");
+    cancel_->hide();
+    addWidget(cancel_);
     setText(device, "Device: Not Connected");
     setText(version, "Version: ");
     setText(state, "");
+    setText(data, "");
 }
 
 QLabel* MainStatusBar::panel(int panel) const {
@@ -41,6 +52,26 @@ void MainStatusBar::setText(int panel, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);
     label->setToolTip(text);
+    if (panel == data) label->setVisible(!text.isEmpty());
+}
+
+void MainStatusBar::showProgress(bool shown, bool cancellable) {
+    for (QWidget* widget : {(QWidget*)gauge_, (QWidget*)progressText_, (QWidget*)cancel_})
+        widget->setVisible(shown);
+    cancel_->setEnabled(cancellable);
+    // Why a firmware update offers no Cancel: a half-written program would not start.
+    const QString why = cancellable ? QString("Stop the download; what came is kept")
+                                    : QString(
+                                          "A firmware update cannot be stopped half-way: "
+                                          "the instrument would be left without a program");
+    cancel_->setToolTip(why);
+    cancel_->setAccessibleDescription(why);
+}
+
+void MainStatusBar::setProgress(int percent, const QString& text) {
+    gauge_->setValue(percent);
+    progressText_->setText(text);
+    progressText_->setAccessibleName(text);
 }
 
 void MainStatusBar::showNote(const QString& text) {

@@ -12,6 +12,8 @@ TStatusView statusView(const TStatusState& s) {
     const bool instrument = !s.name.empty();
     v.device = "Device: " + (instrument ? s.name : std::string("Not Connected"));
     v.version = instrument ? "Version: " + s.version : std::string();
+    // Said whatever the instrument does: the option changes every transient opened meanwhile.
+    if (s.inverted) v.data = "Data: Inverted";
     switch (s.deviceState) {
         case asSearching:
             v.cursor = TCursorRule::busy;
@@ -39,6 +41,7 @@ TStatusView statusView(const TStatusState& s) {
             v.cursor = TCursorRule::busy;
             v.gauge = TGaugeRule::shown;
             v.state = "Download data";
+            v.cancellable = true;  // what came is kept; the instrument is left as it was
             break;
         case asProgramming:
             v.cursor = TCursorRule::busy;

@@ -21,6 +21,7 @@ struct TStatusState {
     int32_t memorySize = 0;   // bytes its memory holds in all
     std::string operation;    // a command running while the state stays Ready ("" for none)
     std::string portHint;     // why a port could not be opened, with the fix ("" for none)
+    bool inverted = false;    // the "Inverted" option is on: transients are read upside down
 };
 
 enum class TCursorRule { unchanged, normal, busy };
@@ -30,8 +31,10 @@ struct TStatusView {
     std::string device;   // panel 0
     std::string version;  // panel 1
     std::string state;    // panel 2
+    std::string data;     // panel 3: the data options that change what is read ("" for none)
     TCursorRule cursor = TCursorRule::unchanged;
     TGaugeRule gauge = TGaugeRule::unchanged;
+    bool cancellable = false;  // the operation under the gauge can be cancelled half-way
 };
 
 TStatusView statusView(const TStatusState& state);

@@ -3,6 +3,7 @@
 #include "cli/instrument_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "data/records.h"
 #include "device/device_manager.h"
 #include "device/operation_report.h"
+#include "device/progress.h"
 #include "device/verdimet.h"
 #include "foundation/log.h"
 #include "foundation/sha256.h"
@@ -21,32 +23,42 @@ namespace verdimet::cli {
 
 namespace {
 
-// A percentage bar on stderr, redrawn in place.
+// A percentage bar on stderr, redrawn in place, with the bytes and the time left.
 class TProgressBar {
   public:
     explicit TProgressBar(const char* label) : label_(label) {}
     ~TProgressBar() { finish(); }
 
-    void show(int percent) {
-        if (percent == last_) return;
-        last_ = percent;
-        const int width = 40, filled = percent * width / 100;
-        std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_, std::string(size_t(filled), '#').c_str(),
-                     std::string(size_t(width - filled), ' ').c_str(), percent);
+    void show(const TProgressStep& step) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        estimate_.add(seconds, step);
+        const TProgressView view = estimate_.view();
+        const std::string text = progressText(view);
+        if (text == last_) return;
+        const int width = 40, filled = view.percent * width / 100;
+        // Padded over what the last line had: a text may get shorter.
+        const int pad = std::max(0, int(last_.size()) - int(text.size()));
+        std::fprintf(stderr, "\r%s [%s%s] %s%s", label_, std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(width - filled), ' ').c_str(), text.c_str(),
+                     std::string(size_t(pad), ' ').c_str());
         std::fflush(stderr);
+        last_ = text;
     }
     TProgress closure() {
-        return [this](int percent) { show(percent); };
+        return [this](const TProgressStep& step) { show(step); };
     }
     // Ends the bar's line, once.
     void finish() {
-        if (last_ >= 0) std::fputc('\n', stderr);
-        last_ = -1;
+        if (!last_.empty()) std::fputc('\n', stderr);
+        last_.clear();
     }
 
   private:
     const char* label_;
-    int last_ = -1;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    TProgressEstimate estimate_;
+    std::string last_;  // the text shown; "" before the first step and after the end
 };
 
 // How the reports name the command line's own commands.

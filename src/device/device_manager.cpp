@@ -294,7 +294,7 @@ TDownloadRun TDevice::downloadCommand(const TProgress& progress, const TKeepReco
             pause.release();
         });
     });
-    if (progress) progress(0);
+    if (progress) progress(TProgressStep{});
     return takeDownload(progress, keep);
 }
 

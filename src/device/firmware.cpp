@@ -157,7 +157,7 @@ void TVerdimet::writePages(const std::vector<uint8_t>& image, const TProgress& p
                                 : status == stError    ? "answered ER"
                                                        : "no answer after 3 tries"));
         done += k;
-        if (progress) progress(int(int64_t(done) * 100 / total));
+        if (progress) progress(TProgressStep{done, total});
     }
 }
 

@@ -191,7 +191,7 @@ TVerdimet::TRangeRead TVerdimet::readRange(uint8_t* destination, int start, int 
                                                start + done + k, kBlockAttempts)),
                     done};
         done += k;
-        if (progress) progress(int(int64_t(done) * 100 / total));
+        if (progress) progress(TProgressStep{done, total});
     }
     return {{}, total};
 }

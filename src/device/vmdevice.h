@@ -11,6 +11,7 @@
 #include "data/ntable.h"
 #include "data/vmdata.h"
 #include "device/failure.h"
+#include "device/progress.h"
 #include "foundation/base.h"
 #include "foundation/stream.h"
 #include "foundation/sync.h"
@@ -34,9 +35,6 @@ enum class TOnlineWindowKind {
     ojipDialog,     // firmware 1.1: the dialog that starts the three OJIP protocols
     controlWindow,  // firmware 1.2 and later: the window that lists and sets its controls
 };
-
-// Receives the progress of a long operation as a percentage from 0 to 100.
-using TProgress = std::function<void(int percent)>;
 
 class TVmDevice : public virtual ko::TBase {
   public:

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "online/clock_group.h"
 #include "online/list_reader.h"
@@ -51,7 +52,7 @@ TFormOnLine::TFormOnLine(QWidget* mainWindow, verdimet::TSerial* port)
     layout->addWidget(pages_);
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         if (updating_) return;
-        fitToActiveTab();
+        fitToTabs();
         place();
     });
     resize(220, 145);
@@ -157,7 +158,7 @@ void TFormOnLine::buildControls(const verdimet::TOnlineLists& lists) {
     showListEnds(lists);
     updating_ = false;
     placed_ = false;
-    fitToActiveTab();
+    fitToTabs();
     place();
     placed_ = true;
     show();
@@ -200,14 +201,20 @@ void TFormOnLine::enableControls(bool enabled) {
     }
     updating_ = wasUpdating;
     if (pages_->count() != tabs && !updating_) {
-        fitToActiveTab();
+        fitToTabs();
         place();
     }
 }
 
-void TFormOnLine::fitToActiveTab() {
-    auto* active = qobject_cast<TBaseTab*>(pages_->currentWidget());
-    const verdimet::TSize box = active ? active->box() : verdimet::scrollBoxLimits({0, 0});
+void TFormOnLine::fitToTabs() {
+    // The largest tab's box in each direction: the window keeps its size from tab to tab.
+    verdimet::TSize box{0, 0};
+    for (int i = 0; i < pages_->count(); ++i)
+        if (auto* tab = qobject_cast<TBaseTab*>(pages_->widget(i))) {
+            box.width = std::max(box.width, tab->box().width);
+            box.height = std::max(box.height, tab->box().height);
+        }
+    if (pages_->count() == 0) box = verdimet::scrollBoxLimits({0, 0});
     const verdimet::TSize client = verdimet::windowClientSize(box);
     // The tab bar of this style may need more than the room left for it, in height and, with
     // all four tabs in a narrow window, in width: every tab's caption stays in sight.

@@ -74,8 +74,9 @@ class TFormOnLine : public QWidget {
     Tab* tab(Tab*& field);
     void addControl(const verdimet::TControlItem& item);
     void showListEnds(const verdimet::TOnlineLists& lists);
-    // The client area for the active tab.
-    void fitToActiveTab();
+    // The client area for the largest tab, so that the window does not change its size when
+    // another tab is chosen.
+    void fitToTabs();
     // Each user action sends through this; nothing while the window is being filled. Frames of
     // the same key replace each other while they wait.
     void send(const std::string& key, std::string frame);

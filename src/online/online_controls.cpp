@@ -1,5 +1,6 @@
 #include "online/online_controls.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -153,6 +155,7 @@ TExtraLE::TExtraLE(const verdimet::SValue& item, QWidget* parent)
         spin_->setGeometry(16, 32, 25, 50);
         connect(spin_, &SpinArrows::stepped, this, [this](int value) {
             showValue(value);
+            setClampNote({});
             emit changed(item_.code, value);
         });
     } else {
@@ -187,6 +190,7 @@ void TExtraLE::showValue(int value) {
     if (slider_) slider_->setValue(verdimet::sliderPosition(item_, value));
     if (spin_) spin_->setPosition(value);
     programmatic_ = false;
+    describeSlider();
 }
 
 void TExtraLE::sliderMoved(int position) {
@@ -196,7 +200,29 @@ void TExtraLE::sliderMoved(int position) {
     edit_->setText(QString::number(value));
     programmatic_ = false;
     value_ = value;
+    describeSlider();
+    setClampNote({});
     emit changed(item_.code, value);
+}
+
+void TExtraLE::describeSlider() {
+    if (!slider_) return;
+    // The slider's own position runs against the value: a screen reader gets the value shown
+    // in the edit box, with the range, instead.
+    slider_->setAccessibleDescription(
+        QString("%1 (%2)").arg(value_).arg(instrumentText(verdimet::valueRangeText(item_))));
+    QAccessibleEvent changed(slider_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TExtraLE::setClampNote(const QString& note) {
+    if (edit_->toolTip() == note) return;
+    edit_->setToolTip(note);
+    edit_->setAccessibleDescription(note);
+    if (note.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), note, edit_);
 }
 
 void TExtraLE::editDone() {
@@ -212,6 +238,14 @@ void TExtraLE::editDone() {
     if (!ok) typed = item_.maximum;
     const int value = int(std::clamp<qlonglong>(typed, item_.minimum, item_.maximum));
     showValue(value);
+    // The box now shows what was sent; the note says why it is not what was typed.
+    const bool above = !ok || typed > value;  // digits past what a number holds are above
+    if (above || typed < value)
+        setClampNote(QString("%1 is %2 the %3 value, %4: %4 was sent.")
+                         .arg(text, above ? "more than" : "less than",
+                              above ? "largest" : "smallest", QString::number(value)));
+    else
+        setClampNote({});
     emit changed(item_.code, value);
 }
 

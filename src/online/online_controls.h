@@ -86,6 +86,11 @@ class TExtraLE : public QGroupBox {
     // control and is sent. An empty box shows the last value again and sends nothing.
     void editDone();
     void showValue(int value);
+    // The slider's accessible description: the value shown, which its position runs against.
+    void describeSlider();
+    // Why the value sent is not the one typed, as the edit box's tool tip, shown at once; ""
+    // once a value is sent as typed.
+    void setClampNote(const QString& note);
 
     verdimet::SValue item_;
     int value_;

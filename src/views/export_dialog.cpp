@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "data/anyvalue.h"
@@ -28,11 +29,26 @@ TfmExport10::TfmExport10(ko::TSettingsStore& store, QWidget* parent)
     cbComputedValues = addBox("cbComputedValues", "Computed Values",
                               store.readBool(key, kSection, "ComputedValues", false));
     cbDescription = addBox("cbDescription", "Description", false);
+    cbSelectOnly->setToolTip("Only the measurement selected in the grid, if it is a BWI one");
+    cbSourceData->setToolTip("The columns BWI, Fo, Fm and Risk");
+    cbComputedValues->setToolTip("The columns Fv and Qy");
+    cbDescription->setToolTip("Each measurement's description in the Description column");
     for (QCheckBox* box : {cbSelectOnly, cbSourceData, cbComputedValues, cbDescription})
         boxes->addWidget(box);
 
+    // What the file will hold, so that a file with few rows is no surprise.
+    auto* holds = new QLabel(
+        "Writes a tab-separated text file with one row for each BWI measurement; other "
+        "measurements are left out. A row holds the time, the GPS position while \"GPS "
+        "Visible\" is on, and the columns the boxes above tick.\n\n"
+        "For every measurement with all its readings and results, use File > Export Table…");
+    holds->setObjectName("lbExportHolds");
+    holds->setWordWrap(true);
+    holds->setMinimumWidth(320);
+
     QHBoxLayout* buttons = okCancelButtons(this, [this] { ok(); });
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(holds);
     layout->addWidget(group);
     layout->addLayout(buttons);
 }

@@ -154,6 +154,30 @@ class AppRulesTest : public QObject {
         QCOMPARE(QString(gauges[int(v.gauge)]), gauge);
     }
 
+    // "Inverted" changes every transient read meanwhile: the status bar says so whatever the
+    // instrument does, and says nothing while it is off.
+    void theInvertedOptionIsShownWhileOn() {
+        for (int state : {int(asReady), int(asSearching), int(asDownloading)}) {
+            TStatusState s;
+            s.deviceState = state;
+            QCOMPARE(statusView(s).data, std::string());
+            s.inverted = true;
+            QCOMPARE(statusView(s).data, std::string("Data: Inverted"));
+        }
+    }
+
+    // A download stops between blocks and keeps what came; a half-written firmware would not
+    // start, so an update offers no Cancel.
+    void onlyADownloadCanBeCancelled() {
+        const std::pair<int, bool> states[] = {
+            {asDownloading, true}, {asProgramming, false}, {asReady, false}, {asSearching, false}};
+        for (auto [state, cancellable] : states) {
+            TStatusState s;
+            s.deviceState = state;
+            QCOMPARE(statusView(s).cancellable, cancellable);
+        }
+    }
+
     // A port this user may not open names the group that may; other failures say nothing
     // in the status bar (the search simply found no instrument).
     void aPortWithoutPermissionNamesItsGroup() {

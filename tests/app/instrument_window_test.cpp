@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -287,6 +288,40 @@ class InstrumentWindowTest : public QObject {
                  read.left(record->length()));
         QVERIFY(!sent("ME"));
         verdimet::settingsInForce().memoryErase = false;
+    }
+
+    // Cancel beside the gauge stops a download half-way: the bytes read are kept as a partial
+    // image, the report says it was cancelled, and the instrument is still there to answer.
+    void cancelStopsADownloadAndKeepsWhatCame() {
+        connectTo({"--baud", "9600", "--pace"}, 30);
+        MessageBox::setNextAnswers({QMessageBox::No});
+        window->action("meDownload")->trigger();
+        auto* cancel = window->findChild<QPushButton*>("btCancelOperation");
+        QTRY_VERIFY_WITH_TIMEOUT(window->gauge()->value() >= 30, kWaitMs);
+        QVERIFY(cancel->isVisible() && cancel->isEnabled());
+        const QString progress = window->findChild<QLabel*>("StatusProgress")->text();
+        QVERIFY2(progress.contains(QRegularExpression(
+                     QString("^\\d+%, \\d+ of %1 bytes, .* left$").arg(image.size()))),
+                 qPrintable(progress));
+        cancel->click();
+        QTRY_COMPARE_WITH_TIMEOUT(gui_test::shownTexts().size(), 1, kWaitMs);
+        const QString text = MessageBox::history().back().text;
+        QVERIFY2(text.startsWith("Download failed: cancelled."), qPrintable(text));
+        const QStringList kept = archivedImages();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept[0].endsWith("_partial.img"));
+        const QByteArray read = fileBytes(kept[0].toStdString());
+        QVERIFY(read.size() > 0 && read.size() < image.size());
+        QCOMPARE(read, image.left(read.size()));
+        QVERIFY(text.contains(
+            QString("broke off after %1 of %2 bytes").arg(read.size()).arg(image.size())));
+        QTRY_VERIFY_WITH_TIMEOUT(!program->device().operationRunning(), kWaitMs);
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(window->pageCount(), 0);  // No: the measurements that came whole stay closed
+        QVERIFY(!sent("ME"));
+        // The poll runs again and finds the instrument as it was.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusPanel(2)->text(),
+                                  QString("%1 of 524288 Bytes used").arg(image.size()), kWaitMs);
     }
 
     // With "Only new measurements" the user is told what was downloaded before; a download

@@ -1,6 +1,7 @@
 // The main window with the whole start-up behind it: closing modified documents, loading,
 // saving, the legacy view and its export, Attach GPS File, and numbers under a desktop
 // language that writes a decimal comma.
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -60,6 +61,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(window->action("meDeviceId")->shortcut(), QKeySequence("Ctrl+I"));
         TfmAbout about;
         QCOMPARE(about.findChild<QLabel*>("lbVersion")->text(), QString(VERDIMET_VERSION));
+    }
+
+    // A box of the settings counts at once, and the status bar follows it while the dialog is
+    // still open; the data panel is hidden while no data option is on.
+    void theStatusBarSaysWhileInvertedIsOn() {
+        QLabel* data = window->statusPanel(3);
+        QVERIFY(data->isHidden());
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto* inverted = dialog->findChild<QCheckBox*>("cbInverted");
+            QVERIFY(!inverted->toolTip().isEmpty());
+            inverted->setChecked(true);
+            seen << data->text() << (data->isHidden() ? "hidden" : "shown");
+            inverted->setChecked(false);
+            seen << data->text() << (data->isHidden() ? "hidden" : "shown");
+            dialog->findChild<QPushButton*>("btCancel")->click();
+        });
+        window->action("meSettings")->trigger();
+        QCOMPARE(seen, (QStringList{"Data: Inverted", "shown", "", "hidden"}));
     }
 
     // Answers to "Save data ..." on Close. A cancelled save dialog keeps the document open.

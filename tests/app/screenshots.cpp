@@ -2,20 +2,27 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/settings_dialog.h"
 #include "data/general_settings.h"
 #include "device/device_manager.h"
+#include "foundation/settings.h"
 #include "gui_support/documents.h"
 #include "gui_support/screenshot.h"
 #include "gui_support/widget_test_support.h"
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
+#include "sim/sim_process.h"
 #include "views/graph_frame.h"
 #include "views/graph_page.h"
 #include "views/record_view.h"
+#include "widgets/message_box.h"
 
 class Screenshots : public QObject {
     Q_OBJECT
@@ -81,6 +88,39 @@ class Screenshots : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!program.device().operationRunning(), 60000);
         window.resize(1280, 720);
         gui_test::saveScreenshot(window, "main-window-demo-instrument");
+    }
+
+    // The Settings dialog: the time-out with its unit.
+    void settingsDialog() {
+        Program program;
+        TfmMain& window = program.mainWindow();
+        TfmGeneral dialog(verdimet::settingsInForce(), ko::settingsStore(), &window);
+        gui_test::saveScreenshot(dialog, "settings-dialog");
+    }
+
+    // A download under way: the gauge, the percentage, the bytes and the time left, and Cancel
+    // beside them; Cancel then keeps what came.
+    void downloadUnderWay() {
+        QTemporaryDir work;
+        const std::string imageFile = (work.path() + "/image.bin").toStdString();
+        QVERIFY(testing_support::SimProcess::runToEnd(
+            {"--generate", "30", "--seed", "3", "--write-image", imageFile}));
+        testing_support::SimProcess sim({"--image", imageFile, "--baud", "9600", "--pace"});
+        Program program;
+        program.device().channel().setPortLister([] { return std::vector<std::string>{}; });
+        ko::settingsStore().writeString(ko::kSettingsKey, "Config", "Port", sim.port());
+        TfmMain& window = program.mainWindow();
+        window.show();
+        window.action("meDeviceId")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.statusPanel(2)->text().endsWith("Bytes used"), 60000);
+        window.action("meDownload")->trigger();
+        auto* progress = window.findChild<QLabel*>("StatusProgress");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            progress->text().endsWith(" left") && window.gauge()->value() >= 20, 60000);
+        gui_test::saveScreenshot(window, "download-under-way");
+        MessageBox::setNextAnswers({QMessageBox::No});
+        window.findChild<QPushButton*>("btCancelOperation")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!program.device().operationRunning(), 60000);
     }
 };
 

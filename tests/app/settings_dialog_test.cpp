@@ -2,11 +2,12 @@
 // the boxes still count for this run.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
-#include "widgets/int_edit.h"
 #include "app/settings_dialog.h"
 #include "gui_support/widget_test_support.h"
+#include "widgets/int_edit.h"
 
 using verdimet::TGeneralSettings;
 
@@ -24,6 +25,18 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(ticked, QStringList{"Add to opened"});
         QVERIFY(!dialog.findChild<QCheckBox*>("cbSpeedUp")->isEnabled());
         QCOMPARE(dialog.findChild<IntEdit*>("IntEditTimeout")->text(), QString("1"));
+    }
+
+    // Every option says what it does, and the time-out its unit.
+    void everyOptionHasAToolTip() {
+        ko::TMemorySettings store;
+        TGeneralSettings settings;
+        TfmGeneral dialog(settings, store);
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            QVERIFY2(box->toolTip().size() > 20, qPrintable(box->objectName()));
+        auto* timeOut = dialog.findChild<IntEdit*>("IntEditTimeout");
+        QVERIFY(timeOut->toolTip().contains("seconds (1 to 20)"));
+        QCOMPARE(dialog.findChild<QLabel*>("lbTimeoutUnit")->text(), QString("seconds"));
     }
 
     // What is typed into the time-out, and what Ok stores.

@@ -69,7 +69,11 @@ TEST_F(InstrumentCliTest, DownloadSavesTheCurrentRecordVersionAndErasesOnlyWhenA
     startSim({"--version", "1.3.1.2"});
     CliRun run = cli("download", {"-o", "out.dat"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("100%\n"), std::string::npos);
+    // The bar ends at the whole memory, with nothing left to wait for.
+    const std::string size = std::to_string(image().size());
+    EXPECT_NE(run.err.find("100%, " + size + " of " + size + " bytes, 0 s left\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("saved " + std::to_string(image().size()) + " bytes (4 measurements)"),
               std::string::npos);
     auto record = readRecord14("out.dat");

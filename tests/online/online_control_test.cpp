@@ -41,7 +41,9 @@ class OnlineControlTest : public QObject {
         services = std::make_unique<online_test::Services>();
         device = std::make_unique<verdimet::TDevice>(settings);
         main = std::make_unique<QMainWindow>();
-        main->resize(640, 480);
+        // Room for the online window's largest tab twice over, so that it can be dragged above
+        // the main window's middle.
+        main->resize(800, 1100);
         control = new OnlineControl(main.get(), *device);
         // As the main window's state handler passes every change on.
         device->onStateChange = [this](int32_t) { control->stateChanged(); };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <QTextDocument>
 
@@ -80,6 +81,54 @@ class OnlineControlsTest : public QObject {
         // Screen readers get the texts as they are.
         QCOMPARE(button->accessibleName(), caption);
         QCOMPARE(valueBox->edit()->accessibleName(), caption);
+    }
+
+    // A typed value beyond the range is sent as the range's end; the box shows what was sent
+    // and its tool tip why. A value within the range takes the note away.
+    void aValueBeyondTheRangeSaysWhatWasSentAndWhy_data() {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("within") << 0 << "40" << 40 << "";
+        QTest::newRow("above") << 0 << "250" << 100
+                               << "250 is more than the largest value, 100: 100 was sent.";
+        QTest::newRow("below") << 5 << "2" << 5
+                               << "2 is less than the smallest value, 5: 5 was sent.";
+        QTest::newRow("more digits than a number holds")
+            << 0 << "99999999999999999999" << 100
+            << "99999999999999999999 is more than the largest value, 100: 100 was sent.";
+    }
+    void aValueBeyondTheRangeSaysWhatWasSentAndWhy() {
+        QFETCH(int, minimum);
+        QFETCH(QString, typed);
+        QFETCH(int, sent);
+        QFETCH(QString, note);
+        TExtraLE box(verdimet::SValue{40, "AL", "Light", "%", minimum, 100});
+        QList<int> values;
+        connect(&box, &TExtraLE::changed,
+                [&](const verdimet::TControlCode&, int v) { values << v; });
+        box.show();
+        QLineEdit* edit = box.edit();
+        edit->setText("250");  // a note from before is taken away by a value within the range
+        emit edit->editingFinished();
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(values.last(), sent);
+        QCOMPARE(edit->text(), QString::number(sent));
+        QCOMPARE(edit->toolTip(), note);
+        QCOMPARE(edit->accessibleDescription(), note);
+    }
+
+    // The slider's position runs against the value: screen readers get the value shown.
+    void theUpsideDownSliderDescribesTheValueShown() {
+        TExtraLE box(verdimet::SValue{40, "AL", "Light", "%", 0, 100});
+        QSlider* slider = box.slider();
+        QVERIFY(slider);
+        QCOMPARE(slider->accessibleDescription(), QString("40 (0 - 100 [%])"));
+        slider->triggerAction(QSlider::SliderToMinimum);  // the top: the largest value
+        QCOMPARE(box.edit()->text(), QString("100"));
+        QCOMPARE(slider->accessibleDescription(), QString("100 (0 - 100 [%])"));
     }
 };
 

@@ -24,6 +24,7 @@
 #include "gui_support/widget_test_support.h"
 #include "online/clock_group.h"
 #include "online/form_online.h"
+#include "online/online_tabs.h"
 #include "online_fixture.h"
 
 namespace {
@@ -121,6 +122,19 @@ class OnlineWindowTest : public QObject {
         form->pages()->setCurrentIndex(0);
         QTabBar* bar = form->pages()->tabBar();
         QTRY_VERIFY(bar->tabRect(bar->count() - 1).right() < bar->width());
+    }
+
+    // The window has the largest tab's size whichever tab is chosen.
+    void theWindowKeepsItsSizeFromTabToTab() {
+        openOn({"--generate", "1"});
+        const QSize size = form->size();
+        for (int i = 0; i < form->pages()->count(); ++i) {
+            form->pages()->setCurrentIndex(i);
+            QCOMPARE(form->size(), size);
+            auto* tab = qobject_cast<TBaseTab*>(form->pages()->widget(i));
+            QVERIFY(tab->box().width <= form->pages()->currentWidget()->width());
+            QVERIFY(tab->box().height <= form->pages()->currentWidget()->height());
+        }
     }
 
     void eachUserActionSendsItsFrame() {

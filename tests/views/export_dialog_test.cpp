@@ -2,12 +2,14 @@
 // only by an Ok that chose a file.
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "data/anyvalue.h"
 #include "gui_support/widget_test_support.h"
 #include "views/export_dialog.h"
+#include "views/legacy_export_dialog.h"
 
 using namespace verdimet;
 
@@ -38,6 +40,22 @@ class ExportDialogTest : public QObject {
         for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
             box->setChecked(ticked.contains(box->objectName()));
         QCOMPARE(int(dialog.flags(gps)), flags);
+    }
+
+    // Each export says what its file holds, and where everything else goes.
+    void bothExportsSayWhatTheyHold() {
+        ko::TMemorySettings store;
+        TfmExport10 values(store);
+        TfmExport legacy;
+        const std::pair<QDialog*, QString> dialogs[] = {{&values, "one row for each BWI"},
+                                                        {&legacy, "one line of readings"}};
+        for (const auto& [dialog, holds] : dialogs) {
+            const QString text = dialog->findChild<QLabel*>("lbExportHolds")->text();
+            QVERIFY2(text.contains(holds), qPrintable(text));
+            QVERIFY2(text.contains("File > Export Table"), qPrintable(text));
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                QVERIFY2(!box->toolTip().isEmpty(), qPrintable(box->objectName()));
+        }
     }
 
     // Ok with a file stores the boxes and "What" = 10; a cancelled file dialog, a refused
