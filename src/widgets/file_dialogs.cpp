@@ -1,10 +1,12 @@
 #include "widgets/file_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "foundation/settings.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -70,4 +72,35 @@ QString chooseFileToWrite(QWidget* parent, const FileDialogRequest& request) {
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+QString lastFolder(FileKind kind) {
+    // A kind not used yet starts where the data files are: tables and tracks go with them.
+    for (FileKind each : {kind, kDataFiles}) {
+        const QString folder = QString::fromStdString(
+            ko::settingsStore().readString(ko::kSettingsKey, each.section, each.name, ""));
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::homePath();
+}
+
+void rememberFolder(FileKind kind, const QString& chosenFile) {
+    if (chosenFile.isEmpty()) return;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(chosenFile).absolutePath() + '/');
+    ko::settingsStore().writeString(ko::kSettingsKey, kind.section, kind.name,
+                                    folder.toStdString());
+}
+
+QString openFileOfKind(QWidget* parent, FileDialogRequest request, FileKind kind) {
+    if (request.folder.isEmpty()) request.folder = lastFolder(kind);
+    const QString path = FileDialogs::current().openFile(parent, request);
+    rememberFolder(kind, path);
+    return path;
+}
+
+QString chooseFileToWrite(QWidget* parent, FileDialogRequest request, FileKind kind) {
+    if (request.folder.isEmpty()) request.folder = lastFolder(kind);
+    const QString path = chooseFileToWrite(parent, request);
+    rememberFolder(kind, path);
+    return path;
 }
