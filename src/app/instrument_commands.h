@@ -65,6 +65,7 @@ class InstrumentCommands : public QObject {
     // meanwhile.
     void commandEnded(std::function<void()> message);
     void setBusyCursor(bool busy);
+    void searchFailed();
 
     CommandHost& host_;
     QWidget* window_;  // the host's: the parent of messages and the online window
@@ -76,7 +77,9 @@ class InstrumentCommands : public QObject {
     int erasing_ = 0;              // the bytes the running erase takes
     bool busyCursor_ = false;
     bool closeWhenDone_ = false;
-    std::string portHint_;  // the permission line last logged
+    bool searched_ = false;     // Device ID was pressed since start-up
+    bool searchAsked_ = false;  // Device ID's search runs: its end is reported
+    std::string portHint_;      // the permission line last logged
     // The poll's pause from the firmware command's first question until the update has ended.
     verdimet::TSerialDevice::TPollPause firmwarePause_;
 };
