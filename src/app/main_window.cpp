@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -385,6 +386,12 @@ void TfmMain::dropEvent(QDropEvent* event) {
     const QStringList files = droppedFiles(event->mimeData());
     if (files.isEmpty()) return;
     event->acceptProposedAction();
+    // Once the drop has ended: the file manager that dragged the files is not kept waiting
+    // while a question or a message is open.
+    QTimer::singleShot(0, this, [this, files] { openDropped(files); });
+}
+
+void TfmMain::openDropped(const QStringList& files) {
     for (const QString& file : files) {
         const verdimet::TGpsFileKind kind = verdimet::gpsFileKind(localPath(file));
         const bool track =

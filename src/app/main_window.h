@@ -103,6 +103,8 @@ class TfmMain : public QMainWindow, public CommandHost {
     void restoreWindowPlace();
     void saveWindowPlace();
     static QStringList droppedFiles(const QMimeData* data);
+    // Loads the data files and attaches the tracks, in the order dropped.
+    void openDropped(const QStringList& files);
 
     verdimet::TDevice* device_ = nullptr;
     TData* data_ = nullptr;

@@ -233,11 +233,11 @@ class TableAndGpsTest : public QObject {
         QApplication::sendEvent(window, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        answerGpsTrack(0, "btOk");
         QApplication::sendEvent(window, &drop);
+        answerGpsTrack(0, "btOk");  // once the drop has ended, the window asks
+        QTRY_COMPARE(shownTexts(), QStringList{"GPS information added: 1 of 48 values have a "
+                                               "position\n47 values have none: 47 after it ends"});
         QCOMPARE(window->pageCount(), 1);  // attached, not opened
-        QCOMPARE(shownTexts(), QStringList{"GPS information added: 1 of 48 values have a "
-                                           "position\n47 values have none: 47 after it ends"});
         QVERIFY(window->activeView()->isModified());
     }
 

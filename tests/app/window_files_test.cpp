@@ -111,7 +111,7 @@ class WindowFilesTest : public QObject {
         QTemporaryDir dir;
         const QString file = savedDataFile(dir.path(), "dropped.dat");
         dropOn(window, {file});
-        QCOMPARE(window->pageCount(), 1);
+        QTRY_COMPARE(window->pageCount(), 1);
         QCOMPARE(window->activeView()->pageCaption(), file);
         QCOMPARE(ko::TRecentFiles(ko::settingsStore()).files().front(), file.toStdString());
 
@@ -121,8 +121,8 @@ class WindowFilesTest : public QObject {
         text.write("no record here\n");
         text.close();
         dropOn(window, {broken});
+        QTRY_COMPARE(shownTexts(), QStringList{"File not contain valid data"});
         QCOMPARE(window->pageCount(), 1);
-        QCOMPARE(shownTexts(), QStringList{"File not contain valid data"});
     }
 
     // Each kind of file dialog opens where that kind was last chosen; one never used starts in
