@@ -23,7 +23,10 @@ class QtFileDialogs : public FileDialogs {
   private:
     static QString run(QWidget* parent, const FileDialogRequest& request,
                        QFileDialog::AcceptMode mode) {
-        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        // A dialog that names no folder starts beside the data files, not in the folder the
+        // program happened to be started in.
+        const QString folder = request.folder.isEmpty() ? lastFolder(kDataFiles) : request.folder;
+        QFileDialog dialog(parent, request.title, folder, request.filter);
         dialog.setAcceptMode(mode);
         dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                            : QFileDialog::AnyFile);

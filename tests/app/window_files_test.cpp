@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/about_box.h"
@@ -142,6 +144,16 @@ class WindowFilesTest : public QObject {
         QCOMPARE(dialogs->asked.back().folder, dataFolder);
         dialogs->answers = {""};
         window->action("meSave")->trigger();
+        QCOMPARE(dialogs->asked.back().folder, dataFolder);
+        // The text export's first file goes beside the data too.
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton*>("btOk")->click();
+        });
+        dialogs->answers = {""};
+        window->action("meExport")->trigger();
+        QCOMPARE(dialogs->asked.back().title, QString("Export"));
         QCOMPARE(dialogs->asked.back().folder, dataFolder);
 
         // Export Table starts beside the data, then where its last table went.
