@@ -45,9 +45,11 @@ Program::Program(bool demo, const std::string& logFile) {
     // Every window and dialog carries the program's icon.
     QApplication::setWindowIcon(programIcon());
     main_ = std::make_unique<TfmMain>();
-    main_->setDemoStarter([this] {
-        if (!demo_) startDemo();
-    });
+    // The start panel offers the demo instrument when there is a simulator to start.
+    if (!DemoInstrument::findSimulator().isEmpty())
+        main_->setDemoStarter([this] {
+            if (!demo_) startDemo();
+        });
     device_ = std::make_unique<verdimet::TDevice>(verdimet::settingsInForce());
     data_ = std::make_unique<TData>(verdimet::findConfigFolder(""));
     // A catalogue that cannot be read in full is reported; what was read stays loaded.

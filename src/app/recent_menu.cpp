@@ -10,6 +10,7 @@ RecentFilesMenu::RecentFilesMenu(std::function<void(const QString&)> open,
                                  std::function<void(const QString&)> note, QWidget* parent)
     : QMenu("Open &Recent", parent), open_(std::move(open)), note_(std::move(note)) {
     setObjectName("meOpenRecent");
+    setAccessibleName("Open Recent");
     connect(this, &QMenu::aboutToShow, this, &RecentFilesMenu::rebuild);
     rebuild();
 }
