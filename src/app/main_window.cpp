@@ -146,8 +146,10 @@ QAction* TfmMain::addCommand(QMenu* menu, const char* objectName, const char* ca
     auto* action = menu->addAction(caption);
     action->setObjectName(objectName);
     if (command)
-        connect(action, &QAction::triggered, this,
-                [this, command] { runGuarded(this, [&] { command(); }); });
+        connect(action, &QAction::triggered, this, [this, command] {
+            runGuarded(this, [&] { command(); });
+            updateTitle();  // a command may have changed the document (GPS positions attached)
+        });
     actions_[objectName] = action;
     return action;
 }

@@ -212,6 +212,10 @@ class TableAndGpsTest : public QObject {
         window->action("meAttachGps")->trigger();
         QCOMPARE(shownTexts(), QStringList{said});
         QCOMPARE(ko::settingsStore().readInteger(ko::kSettingsKey, "GPS", "Offset", 1), offset);
+        // The title's unsaved mark follows at once (no value placed: nothing changed).
+        QCOMPARE(window->windowTitle().startsWith("Untitled - 1* "),
+                 window->activeView()->isModified());
+        QCOMPARE(window->activeView()->isModified(), offset == 0);
     }
 
     // A GPX track dropped on the window goes to the document in front, asked about as the
@@ -239,6 +243,8 @@ class TableAndGpsTest : public QObject {
                                                "position\n47 values have none: 47 after it ends"});
         QCOMPARE(window->pageCount(), 1);  // attached, not opened
         QVERIFY(window->activeView()->isModified());
+        QVERIFY2(window->windowTitle().startsWith("Untitled - 1* "),
+                 qPrintable(window->windowTitle()));
     }
 
   private:
