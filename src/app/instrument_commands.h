@@ -1,8 +1,9 @@
 // The main window's side of the instrument: Download, Erase Memory, Online Control, Device ID
 // and Update Firmware From File, the status bar's instrument panels, the busy cursor and the
-// progress gauge, all following the device manager's state. The long commands run on the device
-// manager's worker thread; the window keeps answering meanwhile and gets their progress through
-// queued signals and their outcome on its own thread.
+// progress gauge, all following the device manager's state. A Device ID search that finds
+// nothing says which ports it tried and why any could not be opened. The long commands run on
+// the device manager's worker thread; the window keeps answering meanwhile and gets their
+// progress through queued signals and their outcome on its own thread.
 #pragma once
 
 #include <QObject>

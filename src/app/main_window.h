@@ -1,6 +1,8 @@
-// The main window: menus, tool buttons, status bar and one page per open document. It holds
-// the pages and wires the menus to the commands: the document commands and, with a device
-// manager, the instrument commands, which reach the window only through its CommandHost side.
+// The main window: menus, tool buttons, status bar and one page per open document, or, while
+// none is open, the panel that says how to begin. It holds the pages and wires the menus to the
+// commands: the document commands and, with a device manager, the instrument commands, which
+// reach the window only through its CommandHost side. Files dropped on it are opened or
+// attached; its title names the document in front; its place is kept in the settings.
 #pragma once
 
 #include <QMainWindow>
