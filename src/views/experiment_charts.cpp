@@ -20,6 +20,7 @@
 
 #include "analysis/box_plot.h"
 #include "views/chart_axes.h"
+#include "views/round_ticks.h"
 
 using namespace verdimet;
 
@@ -233,8 +234,15 @@ QChart* radarChart(std::span<const TParameterStatistics> table, size_t controlRo
     angle->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (qsizetype k = 0; k < parameters; ++k)
         angle->append(text(table[size_t(k)].parameter), qreal(k));
-    QValueAxis* radius = roundValueAxis("");
-    radius->setRange(std::min(0.0, span.low), span.high * 1.1);
+    // A polar chart spaces its rings by a count of ticks: the range is made a whole number of
+    // round steps.
+    auto* radius = new QValueAxis;
+    const double low = std::min(0.0, span.low);
+    const RoundTicks ticks = roundTicks(low, span.high * 1.1, 6);
+    const int steps = std::max(1, int(std::ceil((span.high * 1.1 - low) / ticks.step - 1e-9)));
+    radius->setRange(low, low + steps * ticks.step);
+    radius->setTickCount(steps + 1);
+    radius->setLabelFormat(QString("%.%1f").arg(ticks.decimals));
     chart->addAxis(angle, QPolarChart::PolarOrientationAngular);
     chart->addAxis(radius, QPolarChart::PolarOrientationRadial);
     for (QAbstractSeries* series : chart->series()) {

@@ -192,6 +192,7 @@ QWidget* ExperimentsWindow::buildControls() {
     row->addWidget(normalisation_);
     row->addWidget(caption("C&urves:", curvesShown_));
     row->addWidget(curvesShown_);
+    row->addStretch();
 
     const auto showRule = [this] {
         const auto by = GroupBy(groupBy_->currentData().toInt());

@@ -156,7 +156,8 @@ class GraphFrameTest : public QObject {
         QVERIFY(model.setData(model.index(model.rowOf(RecordModel::lineDescription), 0), longText,
                               Qt::EditRole));
         QCOMPARE(panel->width(), 2 * 155);
-        QCOMPARE(frame->legendBox(0)->toolTip(), longText);
+        // The whole entry: the time, the protocol and the long description.
+        QVERIFY(frame->legendBox(0)->toolTip().endsWith(" OJIP - " + longText));
     }
 
     void doubleClickOnTheGridOrTheChartSwitchesPages() {
