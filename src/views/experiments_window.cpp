@@ -353,6 +353,15 @@ void ExperimentsWindow::showResult(ExperimentResult result, unsigned generation)
         summary +=
             QString("; %1 without a group, listed as %2").arg(grouping.ungrouped).arg(kNoGroupName);
     if (!result_->remark.empty()) summary += "; " + text(result_->remark);
+    const auto& skipped = result_->curves.skipped;
+    if (!skipped.empty()) {
+        // Named, so that a missing curve is never a silent loss: the first one and why.
+        const TMeasurement& first = set_->measurements()[skipped.front().measurement];
+        summary += QString("; %1 transients left out of the curves (value %2: %3)")
+                       .arg(skipped.size())
+                       .arg(first.index)
+                       .arg(text(skipped.front().why));
+    }
     summary_->setText(summary);
 
     showBoxPlot();

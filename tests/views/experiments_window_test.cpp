@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QtCharts/QChart>
+#include <limits>
 
 #include "data/formula_list.h"
 #include "data/records.h"
@@ -152,6 +153,18 @@ class ExperimentsWindowTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !window.busy(); }, 30000));
         QCOMPARE(gui_test::shownTexts().size(), 1);
         QVERIFY(gui_test::shownTexts()[0].contains("(unclosed"));
+    }
+
+    // A transient that cannot be normalised is left out of the curves, and the window says
+    // which and why.
+    void aCurveLeftOutIsNamed() {
+        TMeasurementSet set = gui_test::twoGroupsOfLeaves();
+        set.measurements()[2].levels.fm = std::numeric_limits<double>::quiet_NaN();
+        ExperimentsWindow window(std::move(set), "Experiments - test");
+        QVERIFY(computed(window));
+        QVERIFY2(
+            window.summaryLabel()->text().contains("1 transients left out of the curves (value 3:"),
+            qPrintable(window.summaryLabel()->text()));
     }
 
     // From a document's record view: its protocol measurements with their own curves.
