@@ -97,6 +97,7 @@ void ExperimentsWindow::build() {
     setObjectName("ExperimentsWindow");
     setAccessibleName(windowTitle());
     auto* central = new QWidget;
+    central->setObjectName("pnExperiments");
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildControls());
 
@@ -118,12 +119,17 @@ void ExperimentsWindow::build() {
     pages_->addTab(chartPage(Chart::radar, "Radar"), "Radar");
     pages_->addTab(chartPage(Chart::transients, "Transients"), "Transients");
     pages_->addTab(chartPage(Chart::differences, "Differences"), "Difference Curves");
-    for (int i = 0; i < pages_->count(); ++i)
+    for (int i = 0; i < pages_->count(); ++i) {
+        pages_->widget(i)->setObjectName("page" + pages_->tabText(i).remove(' '));
         pages_->widget(i)->setAccessibleName(pages_->tabText(i));
+    }
 
     auto* split = new QSplitter;
     split->setObjectName("spParameters");
+    split->setAccessibleName("Parameters and pages");
     auto* side = new QWidget;
+    side->setObjectName("pnParameters");
+    side->setAccessibleName("Parameters");
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(caption("&Parameters:", parameters_));
@@ -148,6 +154,8 @@ void ExperimentsWindow::build() {
 
 QWidget* ExperimentsWindow::buildControls() {
     auto* bar = new QWidget;
+    bar->setObjectName("pnChoices");
+    bar->setAccessibleName("Choices");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
 

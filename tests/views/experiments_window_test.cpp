@@ -10,10 +10,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <limits>
 
 #include "data/formula_list.h"
@@ -153,6 +157,25 @@ class ExperimentsWindowTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !window.busy(); }, 30000));
         QCOMPARE(gui_test::shownTexts().size(), 1);
         QVERIFY(gui_test::shownTexts()[0].contains("(unclosed"));
+    }
+
+    // What a screen reader meets has a name, and every control an object name for tests.
+    void everyControlHasAName() {
+        ExperimentsWindow window(gui_test::twoGroupsOfLeaves(), "Experiments - test");
+        QVERIFY(computed(window));
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            const bool control =
+                qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                qobject_cast<QListWidget*>(widget) || qobject_cast<QTableView*>(widget) ||
+                qobject_cast<QTabWidget*>(widget) || qobject_cast<QChartView*>(widget);
+            if (!control || widget->parent() == nullptr) continue;
+            // The parts Qt makes of its own: a tab bar's arrows, a table's corner button.
+            if (qobject_cast<QTabBar*>(widget->parentWidget()) ||
+                qobject_cast<QAbstractItemView*>(widget->parentWidget()))
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+            QVERIFY2(!widget->objectName().isEmpty(), qPrintable(widget->accessibleName()));
+        }
     }
 
     // A transient that cannot be normalised is left out of the curves, and the window says
