@@ -34,6 +34,8 @@ class DocumentCommands : public QObject {
     void attachGpsFile(const QString& path);
     void showSettings();
     void showAbout();
+    // The Experiments window on the active document's measurements.
+    void showExperiments();
 
     // Asks whether to save a modified document and saves it when told to. False when the user
     // cancelled (the question or the save dialog): the document stays open. A failed save

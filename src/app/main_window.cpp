@@ -207,6 +207,9 @@ void TfmMain::buildMenus() {
         addCommand(view, "meLogbook", "&Logbook", [this] { logbook_->showLogbook(); });
     logbook->setShortcut(QKeySequence("Ctrl+L"));
     logbook->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    addCommand(view, "meExperiments", "&Experiments…", [d] {
+        d->showExperiments();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
 
     // The instrument's items are connected once there is a device manager.
     QMenu* device = menuBar()->addMenu("&Device");
@@ -307,6 +310,7 @@ void TfmMain::updateMenus() {
                                                   {"meSave", e.save},
                                                   {"meExport", e.exportData},
                                                   {"meExportTable", e.exportData},
+                                                  {"meExperiments", e.exportData},
                                                   {"meClose", e.close},
                                                   {"meCloseAll", e.closeAll},
                                                   {"meExit", e.exit},

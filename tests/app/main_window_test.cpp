@@ -21,6 +21,7 @@
 #include "gui_support/documents.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
+#include "views/experiments_window.h"
 #include "views/legacy_export_dialog.h"
 #include "views/legacy_model.h"
 #include "views/legacy_view.h"
@@ -301,6 +302,19 @@ class MainWindowTest : public QObject {
         for (int page = 0; page < window->pageCount(); ++page)
             captions << window->view(page)->caption();
         QCOMPARE(captions, (QStringList{"Untitled - 1", "Untitled - 3"}));
+    }
+
+    void experimentsOpenOnTheActiveDocument() {
+        QVERIFY(!window->action("meExperiments")->isEnabled());
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+        QVERIFY(window->action("meExperiments")->isEnabled());
+        window->action("meExperiments")->trigger();
+        auto* experiments = window->findChild<ExperimentsWindow*>();
+        QVERIFY(experiments);
+        QVERIFY(experiments->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !experiments->busy() && experiments->result(); },
+                                30000));
+        experiments->close();
     }
 
   private:
