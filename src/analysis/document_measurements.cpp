@@ -24,6 +24,8 @@ void addValue(TMeasurementSet& set, const TRecordWalk& walk, const TAnyValue& va
     }
     m.kind = ko::className(typeid(value));
     m.description = windowsLatin1ToUtf8(value.description);
+    if (const auto position = valuePosition(walk, value))
+        m.latitudeLongitude = std::make_pair(position->latitude, position->longitude);
     if (const auto* measured = dynamic_cast<const TMeasureValue*>(&value)) {
         m.protocol = windowsLatin1ToUtf8(measured->protocol.displayName());
         for (const TMeasureValue::TNumInfo& result : measured->results)
@@ -49,11 +51,15 @@ TRiseLevels riseLevels(const TMeasureValue& value) {
     return levels;
 }
 
+void addWalkMeasurements(TMeasurementSet& set, const TRecordWalk& walk, const std::string& source) {
+    for (const auto& value : walk.values())
+        addValue(set, walk, *value, source);
+}
+
 void addDocumentMeasurements(TMeasurementSet& set, const TDocument& document,
                              const std::string& source) {
     if (document.walk) {
-        for (const auto& value : document.walk->values())
-            addValue(set, *document.walk, *value, source);
+        addWalkMeasurements(set, *document.walk, source);
         return;
     }
     for (size_t i = 0; i < document.legacyItems.size(); ++i) {

@@ -26,6 +26,9 @@ class DocumentCommands : public QObject {
     // Every value as a CSV table for analysis tools, the transients beside it when asked.
     void exportTable();
     void attachGpsFile();
+    // The active document's report as a PDF (report_command.cpp): asks where, writes it and says
+    // in the status bar where it went, or in a message what failed.
+    void writeReport();
     void showSettings();
     void showAbout();
 

@@ -1,0 +1,3 @@
+#include "views/report_charts.h"
+
+void addCharts(ReportLayout&, const verdimet::TExperimentReport&) {}
