@@ -8,6 +8,9 @@ QFont reportFont(const QString& family, double points, bool bold = false) {
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);
+    // Unshaped text keeps "fi" two glyphs: joined into one, a PDF reader's search and copy
+    // would not find the "f" and the "i".
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
