@@ -5,10 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/document_commands.h"
+#include "app/status_bar.h"
 #include "data/document.h"
 #include "data/records.h"
 #include "foundation/storable.h"
-#include "gui_support/gui_test_main.h"
+#include "gui_support/documents.h"
+#include "gui_support/program_fixture.h"
 
 namespace {
 
@@ -130,6 +133,52 @@ class ReportTest : public QObject {
     QTemporaryDir work;
 };
 
+// The report of the document in front, as the main window's File > Report… writes it.
+class DocumentReportTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        gui_test::startProgram(program, window, dialogs);
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+    }
+    void cleanup() { gui_test::endProgram(program); }
+
+    void theReportGoesWhereTheUserSaysAndTheStatusBarSaysSo() {
+        const QString pdf = work.filePath("sample.pdf");
+        dialogs->answers = {pdf};
+        window->documentCommands()->writeReport();
+        QCOMPARE(dialogs->asked.back().defaultSuffix, QString("pdf"));
+        QVERIFY2(gui_test::shownTexts().isEmpty(), qPrintable(gui_test::shownTexts().join('\n')));
+        QCOMPARE(window->findChild<MainStatusBar*>()->note(), "Report written to " + pdf);
+        const QString text = runTool("pdftotext", {pdf, "-"});
+        QVERIFY(text.contains(QRegularExpression("Measurements\\s+48\\b")));
+        QVERIFY(text.contains("Page 1 of "));
+    }
+
+    void aReportThatCannotBeWrittenSaysWhereAndNothingIsLeft() {
+        const QString pdf = work.filePath("no-such-folder/sample.pdf");
+        dialogs->answers = {pdf};
+        window->documentCommands()->writeReport();
+        QCOMPARE(gui_test::shownTexts().size(), 1);
+        QVERIFY(gui_test::shownTexts().front().startsWith("Cannot write the report " + pdf));
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    void aCancelledDialogWritesNothing() {
+        const QStringList before = QDir(work.path()).entryList(QDir::Files);
+        window->documentCommands()->writeReport();
+        QVERIFY(gui_test::shownTexts().isEmpty());
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), before);
+    }
+
+  private:
+    QTemporaryDir work;
+    std::unique_ptr<Program> program;
+    TfmMain* window = nullptr;
+    gui_test::QueuedFileDialogs* dialogs = nullptr;
+};
+
 static gui_test::TestRegistration<ReportTest> registration;
+static gui_test::TestRegistration<DocumentReportTest> documentRegistration;
 
 #include "report_test.moc"
