@@ -2,6 +2,7 @@
 // back with pdftotext, and a report that cannot be made ends with one line and status 1.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,9 @@ class ReportTest : public QObject {
     // The sample image's measurements, described in turn as of a control and a drought group.
     void initTestCase() {
         QVERIFY(work.isValid());
+        for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"})
+            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                     "poppler-utils is missing: run scripts/install-deps.sh");
         const std::string image = VERDIMET_SOURCE_DIR "/samples/sample.img";
         verdimet::TVerdimetRecord14 record(verdimet::readImageFile(image));
         for (int i = 0; i < record.descriptionCount(); ++i)
