@@ -21,7 +21,7 @@ namespace verdimet {
 void addDocumentMeasurements(TMeasurementSet& set, const TDocument& document,
                              const std::string& source);
 
-// The values of a walked record (a record view's, say), as addDocumentMeasurements adds them.
+// Adds every value of a record walk (an open record view's) to the set.
 void addWalkMeasurements(TMeasurementSet& set, const TRecordWalk& walk, const std::string& source);
 
 // The levels of the rise among a protocol measurement's results (hidden ones too), by the
