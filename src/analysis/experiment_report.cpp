@@ -34,14 +34,19 @@ void gatherCurves(TExperimentReport& report, TNormalisation normalisation) {
 
 }  // namespace
 
-TExperimentReport experimentReport(TMeasurementSet set, const TExperimentInput& input,
-                                   const std::string& params, TNormalisation normalisation) {
+TExperimentReport reportBasis(TMeasurementSet set, std::vector<std::string> sources) {
     TExperimentReport report;
-    report.sources = input.files;
+    report.sources = std::move(sources);
     if (const TFormulaList* formulas = TFormulaList::instance())
         report.configuration = formulas->fingerprint();
     report.set = std::move(set);
     spanInTime(report);
+    return report;
+}
+
+TExperimentReport experimentReport(TMeasurementSet set, const TExperimentInput& input,
+                                   const std::string& params, TNormalisation normalisation) {
+    TExperimentReport report = reportBasis(std::move(set), input.files);
     report.grouping = groupMeasurements(report.set, input);
     report.parameters = chosenParameters(report.set, params);
     report.control = controlOf(input);

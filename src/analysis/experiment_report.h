@@ -34,6 +34,11 @@ struct TExperimentReport {
     std::string curvesNote;  // why the curves are fewer than asked ("" when they are not)
 };
 
+// What a report holds before any grouping: the sources, the formulas' fingerprint, the set and
+// its span in time. A window that has grouped and computed the measurements itself (the
+// Experiments window) fills in the rest from its own results.
+TExperimentReport reportBasis(TMeasurementSet set, std::vector<std::string> sources);
+
 // The report of the measurements grouped as the input says. params names the parameters
 // (comma-separated, "" for every one with a value); the transients are normalised as asked.
 // Raises for a broken grouping, an unknown parameter or a control that is no group.
