@@ -24,6 +24,8 @@ void addValue(TMeasurementSet& set, const TRecordWalk& walk, const TAnyValue& va
     }
     m.kind = ko::className(typeid(value));
     m.description = windowsLatin1ToUtf8(value.description);
+    if (const auto position = valuePosition(walk, value))
+        m.latitudeLongitude = std::make_pair(position->latitude, position->longitude);
     if (const auto* measured = dynamic_cast<const TMeasureValue*>(&value)) {
         m.protocol = windowsLatin1ToUtf8(measured->protocol.displayName());
         for (const TMeasureValue::TNumInfo& result : measured->results)

@@ -1,7 +1,7 @@
 // The measurements of an opened document (a data file or a memory image, walked as the record
 // view walks it) as the experiment tools take them: a protocol measurement's visible results
 // and its transient with the levels of its rise, a single-shot value's figures under the names
-// of the table export, each value with its number, time, kind and description.
+// of the table export, each value with its number, time, kind, description and position.
 //
 //     TDocumentOpener opener;
 //     TMeasurementSet set;

@@ -56,6 +56,8 @@ struct TMeasurement {
     std::vector<double> values;          // by parameter of the set; missing or shorter: no value
     std::vector<double> timeUs, signal;  // the measured transient, "" for none
     TRiseLevels levels;
+    // Where it was measured, in signed decimal degrees; none without a GPS fix.
+    std::optional<std::pair<double, double>> latitudeLongitude;
 };
 
 class TMeasurementSet {

@@ -32,6 +32,9 @@ class DocumentCommands : public QObject {
     // Attaches this file (a logger's, GPX or NMEA) to the active document, asking for a
     // track's offset and gap as the command does.
     void attachGpsFile(const QString& path);
+    // The active document's report as a PDF (report_command.cpp): asks where, writes it and says
+    // in the status bar where it went, or in a message what failed.
+    void writeReport();
     void showSettings();
     void showAbout();
     // The Experiments window on the active document's measurements.

@@ -188,6 +188,9 @@ void TfmMain::buildMenus() {
     addCommand(file, "meExportTable", "Export &Table…", [d] {
         d->exportTable();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    addCommand(file, "meReport", "Re&port…", [d] {
+        d->writeReport();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
     addCommand(file, "meAddToLogbook", "Add to Lo&gbook…", [this] {
         logbook_->addFiles();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
@@ -311,6 +314,7 @@ void TfmMain::updateMenus() {
                                                   {"meExport", e.exportData},
                                                   {"meExportTable", e.exportData},
                                                   {"meExperiments", e.exportData},
+                                                  {"meReport", e.exportData},
                                                   {"meClose", e.close},
                                                   {"meCloseAll", e.closeAll},
                                                   {"meExit", e.exit},

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
                          "before the first blank, _ - , ; : / | #), regex:RE (its one capture "
                          "in the description), sheet:FILE (a CSV sample sheet)")
             ->required()
-            ->check([](const std::string& value) { return checkGroupBy(value); });
+            ->check([](const std::string& value) { return verdimet::checkGroupBy(value); });
         command->add_option("--control", input.control, "The control group");
         command->add_option("--protocol", input.protocols,
                             "Only measurements of these protocols (comma-separated)");

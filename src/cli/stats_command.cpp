@@ -18,31 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The parameters named, or every one that some measurement has a value of.
-std::vector<size_t> chosenParameters(const TMeasurementSet& set, const std::string& list) {
-    std::vector<size_t> chosen;
-    const std::vector<std::string> names = splitList(list);
-    if (!names.empty()) {
-        for (const std::string& name : names) {
-            const auto found = set.find(name);
-            if (!found)
-                ko::raiseError(
-                    "no measurement has a parameter '%s'; the names are those of the "
-                    "columns of verdimet-cli table",
-                    name.c_str());
-            chosen.push_back(*found);
-        }
-        return chosen;
-    }
-    for (size_t p = 0; p < set.parameters().size(); ++p)
-        for (const TMeasurement& m : set.measurements())
-            if (!std::isnan(TMeasurementSet::value(m, p))) {
-                chosen.push_back(p);
-                break;
-            }
-    return chosen;
-}
-
 Json number(double value) {
     return std::isfinite(value) ? Json(value) : Json(nullptr);
 }

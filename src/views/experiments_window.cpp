@@ -19,12 +19,14 @@
 #include <algorithm>
 
 #include "analysis/document_measurements.h"
+#include "analysis/experiment_report.h"
 #include "analysis/experiment_workbook.h"
 #include "analysis/statistics_table.h"
 #include "foundation/safe_file.h"
 #include "views/experiment_charts.h"
 #include "views/experiment_statistics_model.h"
 #include "views/record_view.h"
+#include "views/report_writer.h"
 #include "views/zoom_chart_view.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
@@ -242,12 +244,16 @@ QWidget* ExperimentsWindow::buildStatisticsPage() {
     QPushButton* csv = button("Export &CSV…", "btExportCsv");
     QPushButton* workbook = button("Export &Workbook…", "btExportWorkbook",
                                    "An Excel workbook with the values and a sheet Statistics");
+    QPushButton* report =
+        button("&Report…", "btReport", "A PDF of the statistics, the charts and the measurements");
     connect(copy, &QPushButton::clicked, this, &ExperimentsWindow::copyTable);
     connect(csv, &QPushButton::clicked, this, &ExperimentsWindow::exportCsv);
     connect(workbook, &QPushButton::clicked, this, &ExperimentsWindow::exportWorkbook);
+    connect(report, &QPushButton::clicked, this, &ExperimentsWindow::writeReport);
     buttons->addWidget(copy);
     buttons->addWidget(csv);
     buttons->addWidget(workbook);
+    buttons->addWidget(report);
     buttons->addStretch();
     layout->addLayout(buttons);
     return page;
@@ -457,6 +463,27 @@ void ExperimentsWindow::exportWorkbook() {
         });
         statusBar()->showMessage("Workbook written to " + path, 5000);
     });
+}
+
+// The report of what the window shows: its grouping, control, parameters and curves.
+void ExperimentsWindow::writeReport() {
+    if (!set_ || !result_ || !result_->error.empty()) return;
+    const QString path = chooseFileToWrite(this, {"Report", "", "PDF document (*.pdf)", "pdf"});
+    if (path.isEmpty()) return;
+    const ExperimentRequest asked = request();
+    verdimet::TExperimentReport report =
+        verdimet::reportBasis(*set_, {windowTitle().toStdString()});
+    report.grouping = result_->grouping;
+    report.parameters = asked.parameters;
+    report.control = asked.control;
+    report.statistics = result_->table;
+    report.curves = result_->curves;
+    report.curvesNote = result_->remark;
+    QString error;
+    if (!::writeReport(report, path, &error))
+        MessageBox::error(this, error);
+    else
+        statusBar()->showMessage("Report written to " + path, 5000);
 }
 
 void ExperimentsWindow::chooseSampleSheet() {

@@ -67,6 +67,7 @@ class ExperimentsWindow : public QMainWindow {
     void copyTable();
     void exportCsv();
     void exportWorkbook();
+    void writeReport();
     void chooseSampleSheet();
 
   signals:

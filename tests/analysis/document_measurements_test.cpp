@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "analysis/document_measurements.h"
+#include "data/calendar.h"
 #include "data/formula_test_support.h"
+#include "data/gps_attach.h"
 #include "data/records.h"
 #include "data/value_table.h"
 #include "sim/image_generator.h"
@@ -80,6 +82,44 @@ TEST(DocumentMeasurements, EveryValueWithTheFiguresOfItsTableRow) {
     // Units come from the names.
     EXPECT_EQ(set.parameters()[*set.find("Temperature [°C]")].unit, "°C");
     EXPECT_EQ(set.parameters()[*set.find("Fv/Fm")].unit, "");
+}
+
+// A report lists where each value was measured: the position the table gives its row.
+TEST(DocumentMeasurements, APositionWhereTheTableRowHasOne) {
+    sim::TProtocolLibrary programs;
+    programs.load(std::string(VERDIMET_SOURCE_DIR) + "/protocols");
+    TDocumentOpener opener(settingsInForce(), "");
+    const TDocument document = opener.openRecord(
+        createRecordForFormat(14, sim::generateImage(programs.protocols(), 12, 7), nullptr));
+    ASSERT_TRUE(document.walk);
+    // A track over the first values only: the later ones stay without a position.
+    const auto& values = document.walk->values();
+    const double first = double(stampSeconds(values[0]->time));
+    const double third = double(stampSeconds(values[2]->time));
+    TTrack track;
+    track.kind = TGpsFileKind::gpx;
+    track.points = {{first - 1, {47.5, 8.25}}, {third + 1, {47.6, 8.5}}};
+    TGpsAttachOptions options;
+    options.gapSeconds = third - first + 10;
+    options.toLocal = [](double utc) { return utc; };
+    attachTrack(*document.walk, track, options);
+
+    TMeasurementSet set;
+    addDocumentMeasurements(set, document, "field.img");
+    const TValueTable table = valueTable(*document.walk);
+    size_t placed = 0;
+    for (size_t i = 0; i < table.rows().size(); ++i) {
+        const TTableRow& row = table.rows()[i];
+        const auto& position = set.measurements()[i].latitudeLongitude;
+        SCOPED_TRACE(row.number);
+        ASSERT_EQ(position.has_value(), !row.latitude.empty());
+        if (!position) continue;
+        EXPECT_EQ(degreesText(position->first), row.latitude);
+        EXPECT_EQ(degreesText(position->second), row.longitude);
+        ++placed;
+    }
+    EXPECT_GE(placed, 3u);
+    EXPECT_LT(placed, table.rows().size());
 }
 
 }  // namespace

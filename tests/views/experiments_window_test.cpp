@@ -138,6 +138,13 @@ class ExperimentsWindowTest : public QObject {
         const QByteArray zip = book.readAll();
         QVERIFY(zip.startsWith("PK"));
         QVERIFY(zip.contains("worksheets/sheet2.xml"));
+
+        // The report of what the window shows: a PDF (its texts are checked by the report's test).
+        dialogs.answers = {dir.filePath("report.pdf")};
+        window.findChild<QPushButton*>("btReport")->click();
+        QFile pdf(dir.filePath("report.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
         QVERIFY(gui_test::shownTexts().isEmpty());
     }
 
