@@ -104,6 +104,7 @@ QWidget* TVerdimetForm10a::makeDetailsPanel() {
     auto* layout = new QVBoxLayout(detailsPanel_);
     layout->setContentsMargins(4, 4, 0, 0);
     detailsTitle_ = new QLabel;
+    detailsTitle_->setWordWrap(true);
     detailsTitle_->setObjectName("DetailsTitle");
     detailsTitle_->setAccessibleName("Details of");
     detailsTitle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -137,7 +138,8 @@ void TVerdimetForm10a::showDetailsOf(int column) {
     const verdimet::TAnyValue* value = column >= 0 ? model_->valueAt(column) : nullptr;
     if (value == detailsModel_->value() && value) return;
     detailsModel_->setValue(value);
-    detailsTitle_->setText(value ? detailsModel_->title() : QString("No value chosen"));
+    detailsTitle_->setText(value ? detailsModel_->title()
+                                 : QString("Choose a value to list its readings and results"));
 }
 
 bool TVerdimetForm10a::eventFilter(QObject* watched, QEvent* event) {
