@@ -1,4 +1,5 @@
-// The about box: the program's name, the version compiled in, and a picture.
+// The about box: the program's name and icon, the version compiled in, a picture, the
+// copyright and licence, and where the log and the settings are kept.
 #pragma once
 
 #include <QDialog>

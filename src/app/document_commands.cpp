@@ -11,6 +11,7 @@
 #include "app/settings_dialog.h"
 #include "data/document.h"
 #include "data/general_settings.h"
+#include "foundation/recent_files.h"
 #include "foundation/settings.h"
 #include "views/data_form.h"
 #include "widgets/file_dialogs.h"
@@ -41,33 +42,33 @@ void DocumentCommands::setDriveRoots(std::function<std::vector<std::string>()> r
 }
 
 void DocumentCommands::load() {
-    QWidget* window = host_.hostWindow();
-    ko::TSettingsStore& store = ko::settingsStore();
-    const QString folder =
-        QString::fromStdString(store.readString(ko::kSettingsKey, "Config", "DataPath", ""));
-    const QString path = FileDialogs::current().openFile(window, dataFileRequest("Load", folder));
-    if (path.isEmpty()) return;
-    const QFileInfo file(path);
-    store.writeString(ko::kSettingsKey, "Config", "DataPath",
-                      QDir::toNativeSeparators(file.absolutePath() + '/').toStdString());
+    const QString path = openFileOfKind(host_.hostWindow(), dataFileRequest("Load"), kDataFiles);
+    if (!path.isEmpty()) open(path);
+}
 
+bool DocumentCommands::open(const QString& path) {
+    const QFileInfo file(path);
     ko::TRef<verdimet::TVmData> record;
     try {
         record = verdimet::loadDataFile(localPath(path));
     } catch (const std::exception& e) {
-        MessageBox::warning(window, verdimet::kInvalidDataFile, QString::fromLocal8Bit(e.what()));
-        return;
+        MessageBox::warning(host_.hostWindow(), verdimet::kInvalidDataFile,
+                            QString::fromLocal8Bit(e.what()));
+        return false;
     }
+    ko::TRecentFiles(ko::settingsStore()).add(localPath(file.absoluteFilePath()));
     host_.takeRecord(record.get(), file.absoluteFilePath());
+    return true;
 }
 
 void DocumentCommands::save() {
     TDataForm* view = host_.activeView();
     if (!view) return;
-    const QString path = chooseFileToWrite(host_.hostWindow(), dataFileRequest("Save"));
+    const QString path = chooseFileToWrite(host_.hostWindow(), dataFileRequest("Save"), kDataFiles);
     if (path.isEmpty()) return;
     view->saveToFile(path);
     view->setPageCaption(path);
+    ko::TRecentFiles(ko::settingsStore()).add(localPath(QFileInfo(path).absoluteFilePath()));
     host_.activeCaptionChanged();
 }
 
@@ -79,11 +80,13 @@ void DocumentCommands::exportData() {
 // is lost by a slip of the hand. No question of the program's own comes here, so the dialog
 // asks before it replaces a file.
 bool DocumentCommands::saveBeforeClosing(TDataForm* view) {
-    FileDialogRequest request = dataFileRequest("Save");
+    FileDialogRequest request = dataFileRequest("Save", lastFolder(kDataFiles));
     request.confirmOverwrite = true;
     const QString path = FileDialogs::current().saveFile(host_.hostWindow(), request);
     if (path.isEmpty()) return false;
     view->saveToFile(path);
+    rememberFolder(kDataFiles, path);
+    ko::TRecentFiles(ko::settingsStore()).add(localPath(QFileInfo(path).absoluteFilePath()));
     return true;
 }
 
@@ -118,19 +121,30 @@ int DocumentCommands::mayCloseAll(const std::vector<TDataForm*>& views) {
 // in "GPS Track", and the summary says how many values got a position and why the others not.
 void DocumentCommands::attachGpsFile() {
     QWidget* window = host_.hostWindow();
-    TDataForm* view = host_.activeView();
-    if (!view) {
+    if (!host_.activeView()) {
         MessageBox::error(window, "Can not find ActivePage");
         return;
     }
     QString path = QString::fromStdString(verdimet::findGpsLogFile(driveRoots_()));
     if (path.isEmpty())
-        path = FileDialogs::current().openFile(
-            window, {"Attach GPS File", "",
-                     "GPS files (gpslog.dat *.EVR *.evr *.gpx *.GPX *.nmea *.nma *.txt *.log);;"
-                     "GPX tracks (*.gpx *.GPX);;NMEA logs (*.nmea *.nma *.txt *.log);;"
-                     "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)",
-                     ""});
+        path = openFileOfKind(
+            window,
+            {"Attach GPS File", "",
+             "GPS files (gpslog.dat *.EVR *.evr *.gpx *.GPX *.nmea *.nma *.txt *.log);;"
+             "GPX tracks (*.gpx *.GPX);;NMEA logs (*.nmea *.nma *.txt *.log);;"
+             "GPS logger files (gpslog.dat *.EVR *.evr);;All files (*)",
+             ""},
+            kGpsFiles);
+    attachGpsFile(path);
+}
+
+void DocumentCommands::attachGpsFile(const QString& path) {
+    QWidget* window = host_.hostWindow();
+    TDataForm* view = host_.activeView();
+    if (!view) {
+        MessageBox::error(window, "Can not find ActivePage");
+        return;
+    }
     if (path.isEmpty()) {
         MessageBox::error(window, verdimet::gpsAttachMessage(verdimet::TGpsAttachFailure::noFile));
         return;

@@ -21,11 +21,17 @@ class DocumentCommands : public QObject {
     void setDialogs(TfmGeneral* general, TfmAbout* about);
 
     void load();
+    // Opens a data file as Load does once the file is chosen, and lists it under Open Recent;
+    // false when it holds no record (the user has been told).
+    bool open(const QString& path);
     void save();
     void exportData();
     // Every value as a CSV table for analysis tools, the transients beside it when asked.
     void exportTable();
     void attachGpsFile();
+    // Attaches this file (a logger's, GPX or NMEA) to the active document, asking for a
+    // track's offset and gap as the command does.
+    void attachGpsFile(const QString& path);
     void showSettings();
     void showAbout();
 

@@ -67,6 +67,21 @@ void InstrumentCommands::updateState() {
     host_.stateChanged();
     updateStatus();
     online_->stateChanged();
+    if (searchAsked_ && !device_->searchRunning()) {
+        searchAsked_ = false;
+        if (device_->instrumentName().empty()) searchFailed();
+    }
+}
+
+// Device ID found nothing: which ports were tried, and why any could not be opened. After the
+// request that ended the search: a message box runs a loop of its own.
+void InstrumentCommands::searchFailed() {
+    const verdimet::TSerialDevice& channel = device_->channel();
+    const QString text =
+        fromLocal(verdimet::searchFailureText(channel.triedPorts(), channel.openFailures())) +
+        "\nConnect the instrument, switch it on and press Device ID again.";
+    ko::logMessage("%s\n", text.toLocal8Bit().constData());
+    QTimer::singleShot(0, this, [this, text] { MessageBox::warning(window_, text, seeTheLog()); });
 }
 
 verdimet::TStatusState InstrumentCommands::statusState() const {
@@ -80,8 +95,10 @@ verdimet::TStatusState InstrumentCommands::statusState() const {
     s.memorySize = device_->instrument()->memorySize();
     s.operation = operation_.toStdString();
     s.inverted = verdimet::settingsInForce().isInverted();
-    if (s.name.empty() && !device_->searchRunning())
+    if (s.name.empty() && !device_->searchRunning()) {
         s.portHint = verdimet::permissionHint(device_->channel().openFailures());
+        s.searchFailed = searched_;
+    }
     return s;
 }
 
@@ -120,6 +137,7 @@ void InstrumentCommands::deviceId() {
     // The search opens ports anew: the online window stops reading the one it has first.
     online_->closeWindow();
     device_->restartSearch();
+    searched_ = searchAsked_ = true;
     // Searching is set without a notification; the search's first attempt notifies.
     updateState();
 }
@@ -211,16 +229,13 @@ void InstrumentCommands::updateFirmware() {
         return;
     // The poll stays paused while the user chooses, and until the update has begun.
     firmwarePause_ = device_->pausePolling();
-    ko::TSettingsStore& store = ko::settingsStore();
-    const QString folder = fromLocal(store.readString(ko::kSettingsKey, "Config", "BxnPath", ""));
-    const QString path = FileDialogs::current().openFile(
-        window_, {"Update Firmware From File", folder, "binary file (VM??????.bxn)", "bxn"});
+    const QString path = openFileOfKind(
+        window_, {"Update Firmware From File", "", "binary file (VM??????.bxn)", "bxn"},
+        kFirmwareFiles);
     if (path.isEmpty()) {
         firmwarePause_.release();
         return;
     }
-    store.writeString(ko::kSettingsKey, "Config", "BxnPath",
-                      localPath(QDir::toNativeSeparators(QFileInfo(path).absolutePath() + '/')));
 
     // The update may wipe the memory: measurements not yet downloaded are named.
     QString question = "All data will be lost";

@@ -1,8 +1,9 @@
 // The main window's side of the instrument: Download, Erase Memory, Online Control, Device ID
 // and Update Firmware From File, the status bar's instrument panels, the busy cursor and the
-// progress gauge, all following the device manager's state. The long commands run on the device
-// manager's worker thread; the window keeps answering meanwhile and gets their progress through
-// queued signals and their outcome on its own thread.
+// progress gauge, all following the device manager's state. A Device ID search that finds
+// nothing says which ports it tried and why any could not be opened. The long commands run on
+// the device manager's worker thread; the window keeps answering meanwhile and gets their
+// progress through queued signals and their outcome on its own thread.
 #pragma once
 
 #include <QObject>
@@ -65,6 +66,7 @@ class InstrumentCommands : public QObject {
     // meanwhile.
     void commandEnded(std::function<void()> message);
     void setBusyCursor(bool busy);
+    void searchFailed();
 
     CommandHost& host_;
     QWidget* window_;  // the host's: the parent of messages and the online window
@@ -76,7 +78,9 @@ class InstrumentCommands : public QObject {
     int erasing_ = 0;              // the bytes the running erase takes
     bool busyCursor_ = false;
     bool closeWhenDone_ = false;
-    std::string portHint_;  // the permission line last logged
+    bool searched_ = false;     // Device ID was pressed since start-up
+    bool searchAsked_ = false;  // Device ID's search runs: its end is reported
+    std::string portHint_;      // the permission line last logged
     // The poll's pause from the firmware command's first question until the update has ended.
     verdimet::TSerialDevice::TPollPause firmwarePause_;
 };

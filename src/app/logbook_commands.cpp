@@ -43,14 +43,13 @@ int LogbookCommands::pending() const {
 }
 
 void LogbookCommands::addFiles() {
-    const QString folder =
-        fromLocal(ko::settingsStore().readString(ko::kSettingsKey, "Config", "DataPath", ""));
-    const QString path = FileDialogs::current().openFile(
-        host_.hostWindow(),
-        {"Add to Logbook", folder,
-         "Data files and memory images (*.dat *.img *.bin);;Verdimet Data  (*.dat);;"
-         "Memory images (*.img *.bin);;All files (*)",
-         ""});
+    const QString path =
+        openFileOfKind(host_.hostWindow(),
+                       {"Add to Logbook", "",
+                        "Data files and memory images (*.dat *.img *.bin);;Verdimet Data  (*.dat);;"
+                        "Memory images (*.img *.bin);;All files (*)",
+                        ""},
+                       kLogbookFiles);
     if (path.isEmpty()) return;
     post(verdimet::logbookFile(localPath(path), isImage(path)));
 }

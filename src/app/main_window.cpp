@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,12 +26,18 @@
 #include "app/document_manager.h"
 #include "app/instrument_commands.h"
 #include "app/logbook_commands.h"
+#include "app/program_icon.h"
+#include "app/recent_menu.h"
 #include "app/settings_dialog.h"
+#include "app/start_panel.h"
 #include "app/status_bar.h"
 #include "data/general_settings.h"
+#include "data/gps_track.h"
 #include "device/device_manager.h"
+#include "foundation/settings.h"
 #include "views/data_form.h"
 #include "widgets/command_guard.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 
 // The client area: the background picture, seen while no document is open, under the pages.
@@ -48,9 +59,21 @@ class BackgroundArea : public QWidget {
     QPixmap picture_;
 };
 
+QString withoutMnemonic(const QString& caption) {
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;  // "&&" is one "&"
+        plain += caption[i];
+    }
+    return plain;
+}
+
 TfmMain::TfmMain() : documents_(new DocumentCommands(*this, this)) {
     setObjectName("fmMain");
+    setAccessibleName(programName());
     setWindowTitle(programName());
+    setWindowIcon(programIcon());
+    setAcceptDrops(true);  // a data file opens, a GPX or NMEA track is attached
 
     auto* client = new QWidget;
     auto* layout = new QHBoxLayout(client);
@@ -70,17 +93,27 @@ TfmMain::TfmMain() : documents_(new DocumentCommands(*this, this)) {
     areaLayout->addWidget(pages_);
     layout->addWidget(area_);
     setCentralWidget(client);
-    connect(pages_, &QTabWidget::currentChanged, this, [this] { updateMenus(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        updateMenus();
+        updateTitle();
+    });
 
-    buildMenus();
-    buildToolButtons(panel);
     status_ = new MainStatusBar;
     setStatusBar(status_);
+    buildMenus();
+    buildToolButtons(panel);
+    start_ = new StartPanel(actions_.at("meDeviceId"), actions_.at("meLoad"));
+    start_->setDemoAvailable(false);
+    connect(start_, &StartPanel::demoRequested, this, [this] {
+        if (demoStarter_) runGuarded(this, [&] { demoStarter_(); });
+    });
+    areaLayout->addWidget(start_, 0, Qt::AlignCenter);
     logbook_ = new LogbookCommands(*this, *status_, this);
 
     resize(800, 600 + menuBar()->sizeHint().height() + status_->sizeHint().height());
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    restoreWindowPlace();
     stateChanged();
 }
 
@@ -113,8 +146,10 @@ QAction* TfmMain::addCommand(QMenu* menu, const char* objectName, const char* ca
     auto* action = menu->addAction(caption);
     action->setObjectName(objectName);
     if (command)
-        connect(action, &QAction::triggered, this,
-                [this, command] { runGuarded(this, [&] { command(); }); });
+        connect(action, &QAction::triggered, this, [this, command] {
+            runGuarded(this, [&] { command(); });
+            updateTitle();  // a command may have changed the document (GPS positions attached)
+        });
     actions_[objectName] = action;
     return action;
 }
@@ -138,68 +173,79 @@ void TfmMain::buildMenus() {
     QStyle* s = style();
     DocumentCommands* d = documents_;
     QMenu* file = menuBar()->addMenu("&File");
-    addCommand(file, "meLoad", "Load", [d] {
+    addCommand(file, "meLoad", "&Load", [d] {
         d->load();
     })->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    addCommand(file, "meSave", "Save", [d] {
+    recent_ = new RecentFilesMenu([d](const QString& path) { d->open(path); },
+                                  [this](const QString& line) { status_->showNote(line); }, this);
+    file->addMenu(recent_);
+    addCommand(file, "meSave", "&Save", [d] {
         d->save();
     })->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    addCommand(file, "meExport", "Export", [d] {
+    addCommand(file, "meExport", "&Export", [d] {
         d->exportData();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    addCommand(file, "meExportTable", "Export Table…", [d] {
+    addCommand(file, "meExportTable", "Export &Table…", [d] {
         d->exportTable();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    addCommand(file, "meAddToLogbook", "Add to Logbook…", [this] {
+    addCommand(file, "meAddToLogbook", "Add to Lo&gbook…", [this] {
         logbook_->addFiles();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
-    addCommand(file, "meClose", "Close", [this] {
+    addCommand(file, "meClose", "&Close", [this] {
         closeDocument();
     })->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
-    addCommand(file, "meCloseAll", "Close All", [this] {
+    addCommand(file, "meCloseAll", "Close &All", [this] {
         closeAll();
     })->setIcon(s->standardIcon(QStyle::SP_DialogDiscardButton));
     file->addSeparator();
-    QAction* exit = addCommand(file, "meExit", "Exit", nullptr);
+    QAction* exit = addCommand(file, "meExit", "E&xit", nullptr);
     exit->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = menuBar()->addMenu("&View");
     QAction* logbook =
-        addCommand(view, "meLogbook", "Logbook", [this] { logbook_->showLogbook(); });
+        addCommand(view, "meLogbook", "&Logbook", [this] { logbook_->showLogbook(); });
     logbook->setShortcut(QKeySequence("Ctrl+L"));
     logbook->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
 
     // The instrument's items are connected once there is a device manager.
     QMenu* device = menuBar()->addMenu("&Device");
-    addCommand(device, "meDownload", "Download", nullptr)
+    addCommand(device, "meDownload", "&Download", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
-    addCommand(device, "meEraseMemory", "Erase Memory", nullptr)
+    addCommand(device, "meEraseMemory", "&Erase Memory", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
     device->addSeparator();
-    addCommand(device, "meOnlineControl", "Online Control", nullptr)
+    addCommand(device, "meOnlineControl", "&Online Control", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    addCommand(device, "meAttachGps", "Attach GPS File", [d] {
+    addCommand(device, "meAttachGps", "Attach &GPS File", [d] {
         d->attachGpsFile();
     })->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
 
     QMenu* setup = menuBar()->addMenu("&Setup");
-    QAction* deviceId = addCommand(setup, "meDeviceId", "Device ID", nullptr);
+    QAction* deviceId = addCommand(setup, "meDeviceId", "Device &ID", nullptr);
     deviceId->setShortcut(QKeySequence("Ctrl+I"));
     deviceId->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
-    addCommand(setup, "meUpdateFirmware", "Update Firmware From File", nullptr)
+    addCommand(setup, "meUpdateFirmware", "&Update Firmware From File", nullptr)
         ->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    addCommand(setup, "meSettings", "Settings", [d] {
+    addCommand(setup, "meSettings", "&Settings", [d] {
         d->showSettings();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
 
     QMenu* help = menuBar()->addMenu("&Help");
-    addCommand(help, "meAbout", "About", [d] {
+    addCommand(help, "meAbout", "&About", [d] {
         d->showAbout();
     })->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
 
+    // The usual keys of a desktop program; Device ID keeps its Ctrl+I.
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"meLoad", QKeySequence("Ctrl+O")},   {"meSave", QKeySequence("Ctrl+S")},
+        {"meClose", QKeySequence("Ctrl+W")},  {"meExit", QKeySequence("Ctrl+Q")},
+        {"meExport", QKeySequence("Ctrl+E")}, {"meAbout", QKeySequence(Qt::Key_F1)}};
+    for (const auto& [name, key] : keys)
+        actions_.at(name)->setShortcut(key);
+
     for (auto& [name, action] : actions_)
-        action->setToolTip(action->text());
+        action->setToolTip(withoutMnemonic(action->text()));
 }
 
 void TfmMain::buildToolButtons(QWidget* panel) {
@@ -217,7 +263,7 @@ void TfmMain::buildToolButtons(QWidget* panel) {
         button->setFixedSize(36, 36);
         button->setIconSize(QSize(24, 24));
         // The hint is the command's caption; without visible text it is the button's name too.
-        button->setAccessibleName(actions_.at(command)->text());
+        button->setAccessibleName(withoutMnemonic(actions_.at(command)->text()));
         layout->addWidget(button);
     }
     layout->addStretch();
@@ -274,11 +320,100 @@ void TfmMain::updateMenus() {
                                                   {"meAbout", e.about}};
     for (auto [name, enabled] : rules)
         actions_.at(name)->setEnabled(enabled);
+    recent_->menuAction()->setEnabled(e.load && recent_->hasFiles());
 }
 
 void TfmMain::stateChanged() {
+    recent_->rebuild();
     updateMenus();
     pages_->setVisible(pages_->count() > 0);
+    start_->setVisible(pages_->count() == 0);
+    updateTitle();
+}
+
+QString TfmMain::titleFor(const TDataForm* view) {
+    if (!view) return programName();
+    const QString name = QFileInfo(view->pageCaption()).fileName();
+    return QString("%1%2 — %3").arg(name, view->isModified() ? "*" : "", programName());
+}
+
+void TfmMain::updateTitle() {
+    const QString title = titleFor(activeView());
+    if (title != windowTitle()) setWindowTitle(title);
+}
+
+void TfmMain::setDemoStarter(std::function<void()> start) {
+    demoStarter_ = std::move(start);
+    start_->setDemoAvailable(bool(demoStarter_));
+}
+
+void TfmMain::demoStarted() {
+    start_->setDemoAvailable(false);
+}
+
+namespace {
+
+// The window's place is kept as Qt gives it, in the settings' text.
+const char* const kWindowSection = "Window";
+
+}  // namespace
+
+void TfmMain::restoreWindowPlace() {
+    ko::TSettingsStore& store = ko::settingsStore();
+    const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(
+        store.readString(ko::kSettingsKey, kWindowSection, "Geometry", "")));
+    const QByteArray state = QByteArray::fromBase64(
+        QByteArray::fromStdString(store.readString(ko::kSettingsKey, kWindowSection, "State", "")));
+    // A place that no longer fits any screen is left to Qt, which moves it back on.
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    if (!state.isEmpty()) restoreState(state);
+}
+
+void TfmMain::saveWindowPlace() {
+    ko::TSettingsStore& store = ko::settingsStore();
+    store.writeString(ko::kSettingsKey, kWindowSection, "Geometry",
+                      saveGeometry().toBase64().toStdString());
+    store.writeString(ko::kSettingsKey, kWindowSection, "State",
+                      saveState().toBase64().toStdString());
+}
+
+// Files dropped on the window: a GPX track or an NMEA log goes to the document in front, any
+// other file is loaded as a data file.
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty() && menuState().deviceState == verdimet::asReady)
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // Once the drop has ended: the file manager that dragged the files is not kept waiting
+    // while a question or a message is open.
+    QTimer::singleShot(0, this, [this, files] { openDropped(files); });
+}
+
+void TfmMain::openDropped(const QStringList& files) {
+    for (const QString& file : files) {
+        const verdimet::TGpsFileKind kind = verdimet::gpsFileKind(localPath(file));
+        const bool track =
+            kind == verdimet::TGpsFileKind::gpx || kind == verdimet::TGpsFileKind::nmea;
+        runGuarded(this, [&] {
+            if (track)
+                documents_->attachGpsFile(file);
+            else
+                documents_->open(file);
+        });
+    }
+    stateChanged();
+}
+
+QStringList TfmMain::droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+    return files;
 }
 
 void TfmMain::setDriveRoots(std::function<std::vector<std::string>()> roots) {
@@ -318,10 +453,14 @@ void TfmMain::activeCaptionChanged() {
     const QString caption = view(page)->pageCaption();
     pages_->setTabText(page, QString(caption).replace('&', "&&"));
     pages_->setTabToolTip(page, caption);
+    recent_->rebuild();  // saved under this name: the newest of the recent files
+    updateTitle();
 }
 
 void TfmMain::addPage(std::unique_ptr<TDataForm> view) {
     QString tab = view->pageCaption();
+    // An edit changes the unsaved mark in the title.
+    connect(view.get(), &TDataForm::modifiedChanged, this, &TfmMain::updateTitle);
     const int page = pages_->addTab(view.get(), tab.replace('&', "&&"));
     pages_->setTabToolTip(page, view->pageCaption());
     view.release();  // the page control owns it now
@@ -381,5 +520,6 @@ void TfmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveWindowPlace();
     event->accept();
 }

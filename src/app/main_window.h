@@ -1,6 +1,8 @@
-// The main window: menus, tool buttons, status bar and one page per open document. It holds
-// the pages and wires the menus to the commands: the document commands and, with a device
-// manager, the instrument commands, which reach the window only through its CommandHost side.
+// The main window: menus, tool buttons, status bar and one page per open document, or, while
+// none is open, the panel that says how to begin. It holds the pages and wires the menus to the
+// commands: the document commands and, with a device manager, the instrument commands, which
+// reach the window only through its CommandHost side. Files dropped on it are opened or
+// attached; its title names the document in front; its place is kept in the settings.
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +16,7 @@
 #include "app/menu_rules.h"
 
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QTabWidget;
 class BackgroundArea;
@@ -21,6 +24,8 @@ class DocumentCommands;
 class InstrumentCommands;
 class LogbookCommands;
 class MainStatusBar;
+class RecentFilesMenu;
+class StartPanel;
 class TData;
 class TDataForm;
 class TfmAbout;
@@ -62,6 +67,17 @@ class TfmMain : public QMainWindow, public CommandHost {
     QLabel* statusPanel(int panel) const;
     QProgressBar* gauge() const;
 
+    // The title for this document in front (null: none): "field1.dat* — verdimet", the mark
+    // while it holds unsaved changes; the program's name alone without a document.
+    static QString titleFor(const TDataForm* view);
+    void updateTitle();
+    // What the start panel's demo button runs (start-up gives it; none: the button is off),
+    // and word that a demo instrument runs now.
+    void setDemoStarter(std::function<void()> start);
+    void demoStarted();
+    StartPanel* startPanel() const { return start_; }
+    RecentFilesMenu* recentFiles() const { return recent_; }
+
     // Where Attach GPS File looks; tests give their own folders.
     void setDriveRoots(std::function<std::vector<std::string>()> roots);
     DocumentCommands* documentCommands() const { return documents_; }
@@ -71,6 +87,8 @@ class TfmMain : public QMainWindow, public CommandHost {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildMenus();
@@ -83,6 +101,12 @@ class TfmMain : public QMainWindow, public CommandHost {
     bool closePage(int page);
     void removePage(int page);
     void updateMenus();
+    // The window's size, place and state, kept in the settings when it closes.
+    void restoreWindowPlace();
+    void saveWindowPlace();
+    static QStringList droppedFiles(const QMimeData* data);
+    // Loads the data files and attaches the tracks, in the order dropped.
+    void openDropped(const QStringList& files);
 
     verdimet::TDevice* device_ = nullptr;
     TData* data_ = nullptr;
@@ -94,4 +118,10 @@ class TfmMain : public QMainWindow, public CommandHost {
     QTabWidget* pages_;
     std::map<QString, QAction*> actions_;
     MainStatusBar* status_;
+    RecentFilesMenu* recent_ = nullptr;
+    StartPanel* start_ = nullptr;
+    std::function<void()> demoStarter_;
 };
+
+// A menu caption as the user reads it: "E&xit" is "Exit", "&&" one "&".
+QString withoutMnemonic(const QString& caption);

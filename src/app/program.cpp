@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <clocale>
 
@@ -8,6 +9,7 @@
 #include "app/document_manager.h"
 #include "app/instrument_commands.h"
 #include "app/main_window.h"
+#include "app/program_icon.h"
 #include "app/qt_settings_store.h"
 #include "app/request_pump.h"
 #include "app/settings_dialog.h"
@@ -40,7 +42,14 @@ Program::Program(bool demo, const std::string& logFile) {
     ko::installSettingsStore(std::make_unique<QtSettingsStore>());
     verdimet::settingsInForce().read(ko::settingsStore());
 
+    // Every window and dialog carries the program's icon.
+    QApplication::setWindowIcon(programIcon());
     main_ = std::make_unique<TfmMain>();
+    // The start panel offers the demo instrument when there is a simulator to start.
+    if (!DemoInstrument::findSimulator().isEmpty())
+        main_->setDemoStarter([this] {
+            if (!demo_) startDemo();
+        });
     device_ = std::make_unique<verdimet::TDevice>(verdimet::settingsInForce());
     data_ = std::make_unique<TData>(verdimet::findConfigFolder(""));
     // A catalogue that cannot be read in full is reported; what was read stays loaded.
@@ -53,6 +62,7 @@ Program::Program(bool demo, const std::string& logFile) {
 }
 
 void Program::startDemo() {
+    main_->demoStarted();
     demo_ = std::make_unique<DemoInstrument>();
     QObject::connect(demo_.get(), &DemoInstrument::ready, main_.get(), [this](const QString& port) {
         device_->channel().setTrialPort(localPath(port));

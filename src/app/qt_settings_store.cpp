@@ -5,6 +5,11 @@
 QtSettingsStore::QtSettingsStore(QString organisation, QString application)
     : organisation_(std::move(organisation)), application_(std::move(application)) {}
 
+QString QtSettingsStore::fileName() const {
+    std::lock_guard lock(mutex_);
+    return QSettings(organisation_, application_).fileName();
+}
+
 QString QtSettingsStore::settingsPath(const std::string& key, const std::string& section,
                                       const std::string& name) {
     QString group = QString::fromStdString(key);

@@ -22,6 +22,9 @@ class QtSettingsStore : public ko::TSettingsStore {
     void setValue(const std::string& key, const std::string& section, const std::string& name,
                   const std::string& value) override;
 
+    // The file the settings are kept in (~/.config/Ardel/Verdimet.conf).
+    QString fileName() const;
+
     // The QSettings path of a value ("General/Data/Inverted").
     static QString settingsPath(const std::string& key, const std::string& section,
                                 const std::string& name);

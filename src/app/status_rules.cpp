@@ -33,8 +33,10 @@ TStatusView statusView(const TStatusState& s) {
                 char text[64];
                 std::snprintf(text, sizeof text, "%d of %d Bytes used", s.memoryUsed, s.memorySize);
                 v.state = s.boot ? "Boot Mode" : text;
-            } else {
+            } else if (!s.portHint.empty()) {
                 v.state = s.portHint;
+            } else if (s.searchFailed) {
+                v.state = "No instrument found; press Device ID to search again";
             }
             break;
         case asDownloading:

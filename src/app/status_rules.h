@@ -12,16 +12,17 @@
 namespace verdimet {
 
 struct TStatusState {
-    int32_t deviceState = 2;  // TAppState; Ready
-    std::string name;         // the instrument's identity; "" without an instrument
-    std::string version;      // its version reply
-    std::string port;         // the port being searched
-    bool boot = false;        // it runs its boot loader
-    int32_t memoryUsed = 0;   // bytes of measurements it holds
-    int32_t memorySize = 0;   // bytes its memory holds in all
-    std::string operation;    // a command running while the state stays Ready ("" for none)
-    std::string portHint;     // why a port could not be opened, with the fix ("" for none)
-    bool inverted = false;    // the "Inverted" option is on: transients are read upside down
+    int32_t deviceState = 2;    // TAppState; Ready
+    std::string name;           // the instrument's identity; "" without an instrument
+    std::string version;        // its version reply
+    std::string port;           // the port being searched
+    bool boot = false;          // it runs its boot loader
+    int32_t memoryUsed = 0;     // bytes of measurements it holds
+    int32_t memorySize = 0;     // bytes its memory holds in all
+    std::string operation;      // a command running while the state stays Ready ("" for none)
+    std::string portHint;       // why a port could not be opened, with the fix ("" for none)
+    bool searchFailed = false;  // the last search ended without an instrument
+    bool inverted = false;      // the "Inverted" option is on: transients are read upside down
 };
 
 enum class TCursorRule { unchanged, normal, busy };

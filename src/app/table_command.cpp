@@ -24,13 +24,13 @@ void DocumentCommands::exportTable() {
     QWidget* window = host_.hostWindow();
     TDataForm* view = host_.activeView();
     if (!view) return;
-    const QString folder = QString::fromStdString(
-        ko::settingsStore().readString(ko::kSettingsKey, "Config", "DataPath", ""));
-    const QString path = chooseFileToWrite(
-        window, {"Export Table", folder,
-                 "CSV table (*.csv);;Excel workbook (*.xlsx);;GeoJSON map (*.geojson);;"
-                 "KML map for Google Earth (*.kml)",
-                 "csv"});
+    const QString path =
+        chooseFileToWrite(window,
+                          {"Export Table", "",
+                           "CSV table (*.csv);;Excel workbook (*.xlsx);;GeoJSON map (*.geojson);;"
+                           "KML map for Google Earth (*.kml)",
+                           "csv"},
+                          kTableFiles);
     if (path.isEmpty()) return;
 
     verdimet::TTableRequest request;

@@ -228,6 +228,22 @@ std::vector<TPortError> TSerialDevice::openFailures() const {
     return openFailures_;
 }
 
+std::string searchFailureText(const std::vector<std::string>& tried,
+                              const std::vector<TPortError>& failures) {
+    std::string text = "No instrument answered";
+    for (size_t i = 0; i < tried.size(); ++i)
+        text += (i == 0 ? " on " : ", ") + tried[i];
+    text += tried.empty() ? ": there is no serial port to try." : ".";
+    for (const TPortError& failure : failures)
+        if (failure.error != 0) text += "\n" + failure.text();
+    return text;
+}
+
+std::vector<std::string> TSerialDevice::triedPorts() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return triedPorts_;
+}
+
 void TSerialDevice::setTrialPort(std::string path) {
     std::lock_guard<std::mutex> guard(mutex_);
     trialPort_ = std::move(path);
@@ -253,12 +269,15 @@ void TSerialDevice::searchBody(ko::TThread& thread) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         openFailures_.clear();
+        triedPorts_.clear();
     }
     for (const auto& path : candidates) {
         for (const char* mode : {kMode9600, kMode19200}) {
             if (thread.terminated()) return;
             {
                 std::lock_guard<std::mutex> guard(mutex_);
+                if (std::find(triedPorts_.begin(), triedPorts_.end(), path) == triedPorts_.end())
+                    triedPorts_.push_back(path);
                 connection_.port = path;
                 connection_.mode = mode;
                 connection_.baud = std::atoi(ko::getToken(mode, 2, " =").c_str());

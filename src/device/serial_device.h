@@ -40,6 +40,12 @@ struct TConnection {
     int baud = 0;                // the rate of the mode
 };
 
+// What a search that found no instrument says: "No instrument answered on A, B." with the
+// ports tried, then a line for each port that could not be opened, saying why (one this user
+// may not open names the group to join).
+std::string searchFailureText(const std::vector<std::string>& tried,
+                              const std::vector<TPortError>& failures);
+
 // The port tried first when the settings name none.
 inline const char* const kDefaultPort = "/dev/ttyUSB0";
 
@@ -127,6 +133,8 @@ class TSerialDevice : public virtual ko::TBase {
     // Why ports of the running or last search could not be opened, one entry per port, in the
     // order tried (a port this user may not open names the group that may).
     std::vector<TPortError> openFailures() const;
+    // The ports the running or last search tried, each once, in the order tried.
+    std::vector<std::string> triedPorts() const;
 
   private:
     void searchBody(ko::TThread& thread);
@@ -162,6 +170,7 @@ class TSerialDevice : public virtual ko::TBase {
     TConnection connection_;
     ko::TRef<TVmDevice> foundDevice_;  // made by the search, made current by dsConnected
     std::vector<TPortError> openFailures_;
+    std::vector<std::string> triedPorts_;
     std::string trialPort_;
 };
 

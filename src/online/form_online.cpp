@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMoveEvent>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,10 @@ TFormOnLine::TFormOnLine(QWidget* mainWindow, verdimet::TSerial* port)
     setObjectName("FormOnLine");
     setWindowTitle("Online");
     setAttribute(Qt::WA_DeleteOnClose);
+    // Escape closes it as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -52,6 +52,10 @@ class TDataForm : public QWidget {
     const QString& pageCaption() const { return pageCaption_; }
     void setPageCaption(const QString& caption) { pageCaption_ = caption; }
 
+  signals:
+    // An edit (a description, the notes) may have changed isModified().
+    void modifiedChanged();
+
   private:
     QString caption_, pageCaption_;
 };

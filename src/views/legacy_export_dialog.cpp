@@ -10,7 +10,8 @@
 #include "widgets/file_dialogs.h"
 
 QString chooseExportFile(QWidget* parent) {
-    return chooseFileToWrite(parent, {"Export", "", "Export File (*.txt *.TXT)", "txt"});
+    return chooseFileToWrite(parent, {"Export", "", "Export File (*.txt *.TXT)", "txt"},
+                             kExportFiles);
 }
 
 TfmExport::TfmExport(QWidget* parent) : QDialog(parent) {

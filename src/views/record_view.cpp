@@ -202,12 +202,14 @@ void TVerdimetForm10a::storeNotes() {
     walking_.record().notes = toLatin1Bytes(notes_->toPlainText().replace('\n', "\r\n"));
     // The notes are stored with the record: closing it should offer to save them.
     walking_.record().setModified(true);
+    emit modifiedChanged();
 }
 
 void TVerdimetForm10a::descriptionEdited(int column, const QString& text) {
     auto* value = dynamic_cast<TMeasureValue*>(model_->valueAt(column));
     if (value && value->page)
         static_cast<GraphPage*>(value->page)->renameCurve(*value, toLatin1Bytes(text));
+    emit modifiedChanged();
 }
 
 bool TVerdimetForm10a::isModified() const {

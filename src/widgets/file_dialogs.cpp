@@ -1,10 +1,12 @@
 #include "widgets/file_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "foundation/settings.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -21,7 +23,10 @@ class QtFileDialogs : public FileDialogs {
   private:
     static QString run(QWidget* parent, const FileDialogRequest& request,
                        QFileDialog::AcceptMode mode) {
-        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        // A dialog that names no folder starts beside the data files, not in the folder the
+        // program happened to be started in.
+        const QString folder = request.folder.isEmpty() ? lastFolder(kDataFiles) : request.folder;
+        QFileDialog dialog(parent, request.title, folder, request.filter);
         dialog.setAcceptMode(mode);
         dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                            : QFileDialog::AnyFile);
@@ -70,4 +75,35 @@ QString chooseFileToWrite(QWidget* parent, const FileDialogRequest& request) {
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+QString lastFolder(FileKind kind) {
+    // A kind not used yet starts where the data files are: tables and tracks go with them.
+    for (FileKind each : {kind, kDataFiles}) {
+        const QString folder = QString::fromStdString(
+            ko::settingsStore().readString(ko::kSettingsKey, each.section, each.name, ""));
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::homePath();
+}
+
+void rememberFolder(FileKind kind, const QString& chosenFile) {
+    if (chosenFile.isEmpty()) return;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(chosenFile).absolutePath() + '/');
+    ko::settingsStore().writeString(ko::kSettingsKey, kind.section, kind.name,
+                                    folder.toStdString());
+}
+
+QString openFileOfKind(QWidget* parent, FileDialogRequest request, FileKind kind) {
+    if (request.folder.isEmpty()) request.folder = lastFolder(kind);
+    const QString path = FileDialogs::current().openFile(parent, request);
+    rememberFolder(kind, path);
+    return path;
+}
+
+QString chooseFileToWrite(QWidget* parent, FileDialogRequest request, FileKind kind) {
+    if (request.folder.isEmpty()) request.folder = lastFolder(kind);
+    const QString path = chooseFileToWrite(parent, request);
+    rememberFolder(kind, path);
+    return path;
 }

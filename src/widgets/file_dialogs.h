@@ -38,5 +38,28 @@ bool plainDialogs();
 // "... alredy exist. Do you want to replace them ?". "" when cancelled or not to be replaced.
 QString chooseFileToWrite(QWidget* parent, const FileDialogRequest& request);
 
+// A kind of file whose dialogs open in the folder last used for it: a value of the settings
+// under the program's key, holding the folder with a trailing separator.
+struct FileKind {
+    const char* section;
+    const char* name;
+};
+inline constexpr FileKind kDataFiles{"Config", "DataPath"};     // data files (.dat)
+inline constexpr FileKind kFirmwareFiles{"Config", "BxnPath"};  // firmware files (.bxn)
+inline constexpr FileKind kGpsFiles{"Folders", "Gps"};          // logger files, GPX, NMEA
+inline constexpr FileKind kTableFiles{"Folders", "Table"};      // Export Table's files
+inline constexpr FileKind kExportFiles{"Folders", "Export"};    // text exports
+inline constexpr FileKind kLogbookFiles{"Folders", "Logbook"};  // files added to the logbook
+
+// The folder last used for the kind, else the data files' folder, else the home folder (a
+// folder that is gone counts as none); never the working folder the program was started in.
+QString lastFolder(FileKind kind);
+// Remembers the folder of a chosen file for its kind ("" changes nothing).
+void rememberFolder(FileKind kind, const QString& chosenFile);
+// The open dialog, and chooseFileToWrite, in the kind's last folder (unless the request names
+// one); the folder of the file chosen becomes the kind's.
+QString openFileOfKind(QWidget* parent, FileDialogRequest request, FileKind kind);
+QString chooseFileToWrite(QWidget* parent, FileDialogRequest request, FileKind kind);
+
 // A path as the core takes it: the file system's own bytes.
 std::string localPath(const QString& path);

@@ -194,6 +194,21 @@ class AppRulesTest : public QObject {
         QVERIFY(statusView(s).state != hint);
     }
 
+    // A search that ended with nothing says so until the next one; the permission line, when
+    // there is one, says more and comes first.
+    void aFailedSearchSaysSo() {
+        TStatusState s;
+        QCOMPARE(statusView(s).state, std::string());  // before any search
+        s.searchFailed = true;
+        QCOMPARE(statusView(s).state,
+                 std::string("No instrument found; press Device ID to search again"));
+        s.portHint = "cannot open /dev/ttyACM0: Permission denied";
+        QCOMPARE(statusView(s).state, s.portHint);
+        s.deviceState = asSearching;
+        s.port = "/dev/ttyUSB0";
+        QCOMPARE(statusView(s).state, std::string("Searching on /dev/ttyUSB0"));
+    }
+
     // Only filesystems on local block devices: a network mount is never touched.
     void localBlockDeviceMountsInMountOrder() {
         const std::string table =

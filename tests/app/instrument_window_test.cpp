@@ -436,6 +436,11 @@ class InstrumentWindowTest : public QObject {
                      hint.contains("only members of the group"),
                  qPrintable(hint));
         QVERIFY(QString::fromStdString(testing_support::readFile(ko::logFile())).contains(hint));
+        // The message names the ports tried and the group to join.
+        QTRY_VERIFY_WITH_TIMEOUT(!gui_test::shownTexts().isEmpty(), kWaitMs);
+        const QString message = gui_test::shownTexts().last();
+        QVERIFY2(message.startsWith("No instrument answered on " + port) && message.contains(hint),
+                 qPrintable(message));
     }
 
     // verdimet --demo: the simulator's port is tried first, is never stored as "Port", and the

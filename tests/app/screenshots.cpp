@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/settings_dialog.h"
@@ -110,6 +111,19 @@ class Screenshots : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!program.device().operationRunning(), 60000);
         window.resize(1280, 720);
         gui_test::saveScreenshot(window, "main-window-demo-instrument");
+    }
+
+    // The window as it first opens: no document, and the three ways to begin.
+    void firstStart() {
+        Program program;
+        gui_test::saveScreenshot(program.mainWindow(), "first-start");
+    }
+
+    // The about box: icon, version, copyright, licence, and where the log and settings are.
+    void aboutBox() {
+        Program program;
+        TfmAbout about(&program.mainWindow());
+        gui_test::saveScreenshot(about, "about-box");
     }
 
     // The Settings dialog: the time-out with its unit.

@@ -1,11 +1,14 @@
 // File > Export Table… and Attach GPS File with a GPX track, through the main window.
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -209,6 +212,39 @@ class TableAndGpsTest : public QObject {
         window->action("meAttachGps")->trigger();
         QCOMPARE(shownTexts(), QStringList{said});
         QCOMPARE(ko::settingsStore().readInteger(ko::kSettingsKey, "GPS", "Offset", 1), offset);
+        // The title's unsaved mark follows at once (no value placed: nothing changed).
+        QCOMPARE(window->windowTitle().startsWith("Untitled - 1* "),
+                 window->activeView()->isModified());
+        QCOMPARE(window->activeView()->isModified(), offset == 0);
+    }
+
+    // A GPX track dropped on the window goes to the document in front, asked about as the
+    // command asks.
+    void aDroppedGpxTrackIsAttached() {
+        UtcZone utc;
+        QTemporaryDir dir;
+        const QString gpx = dir.filePath("walk.gpx");
+        std::ofstream(gpx.toStdString())
+            << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>"
+               "<trkpt lat=\"48.1\" lon=\"16.1\"><time>2024-05-14T08:38:00Z</time></trkpt>"
+               "<trkpt lat=\"48.2\" lon=\"16.2\"><time>2024-05-14T08:39:00Z</time></trkpt>"
+               "</trkseg></trk></gpx>";
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(gpx)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        answerGpsTrack(0, "btOk");  // once the drop has ended, the window asks
+        QTRY_COMPARE(shownTexts(), QStringList{"GPS information added: 1 of 48 values have a "
+                                               "position\n47 values have none: 47 after it ends"});
+        QCOMPARE(window->pageCount(), 1);  // attached, not opened
+        QVERIFY(window->activeView()->isModified());
+        QVERIFY2(window->windowTitle().startsWith("Untitled - 1* "),
+                 qPrintable(window->windowTitle()));
     }
 
   private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -112,14 +113,18 @@ TEST_F(ChannelTest, TriesTheSavedPortTwiceInBothModesThenTheListedPorts) {
     const std::vector<TPortError> failures = channel->openFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].text(), "cannot open /nonexistent/ttyUSB7: No such file or directory");
+    // Each port tried is named once, in order, for a search that ends with nothing.
+    EXPECT_EQ(channel->triedPorts(),
+              (std::vector<std::string>{silent.port(), "/nonexistent/ttyUSB7", instrument.port()}));
 
-    // A new search starts its list afresh.
+    // A new search starts its lists afresh.
     ports = {instrument.port()};
     setPortSetting(instrument.port());
     states.clear();
     channel->startSearch();
     ASSERT_TRUE(searchEnds());
     EXPECT_TRUE(channel->openFailures().empty());
+    EXPECT_EQ(channel->triedPorts(), std::vector<std::string>{instrument.port()});
 }
 
 // The demo instrument's port comes first and is forgotten with the program: the "Port" setting
@@ -248,4 +253,26 @@ TEST_F(ChannelTest, ReplyTimeOutComesFromTheSettingsAndIsAtLeastOneSecond) {
         EXPECT_EQ(replyTimeOut(), c.inForce);
         EXPECT_EQ(setting("TimeOut"), std::to_string(c.inForce));  // written back
     }
+}
+
+TEST(SearchFailureTextTest, NamesThePortsTriedAndWhyEachUnopenedOneFailed) {
+    TPortError missing{"/dev/ttyUSB1", ENOENT, ""};
+    TPortError locked{"/dev/ttyS0", EACCES, "dialout"};
+    TPortError opened{"/dev/ttyACM0", 0, ""};
+    const struct {
+        std::vector<std::string> tried;
+        std::vector<TPortError> failures;
+        std::string text;
+    } cases[] = {
+        {{}, {}, "No instrument answered: there is no serial port to try."},
+        {{"/dev/ttyUSB0"}, {}, "No instrument answered on /dev/ttyUSB0."},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyACM0"},
+         {missing, locked, opened},
+         "No instrument answered on /dev/ttyUSB0, /dev/ttyUSB1, /dev/ttyS0, /dev/ttyACM0.\n"
+         "cannot open /dev/ttyUSB1: No such file or directory\n"
+         "cannot open /dev/ttyS0: Permission denied; only members of the group dialout may use "
+         "it: join it (sudo usermod -aG dialout $USER) and log in again"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(searchFailureText(c.tried, c.failures), c.text);
 }

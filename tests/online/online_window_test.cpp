@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -307,6 +308,18 @@ class OnlineWindowTest : public QObject {
         QVERIFY2(frames.size() <= 3, qPrintable(frames.join(' ')));
         QCOMPARE(frames.first(), QString("DSSN0"));
         QCOMPARE(frames.last(), QString("DSAL0"));  // the last position gives the smallest value
+    }
+
+    // Escape closes the window as it closes a dialog (and, closed, it goes).
+    void escapeClosesTheWindow() {
+        openOn({"--generate", "1"});
+        TFormOnLine* window = form.release();
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+        QPointer<TFormOnLine> alive(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->pages()->currentWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
     }
 
     void closingTheWindowWhileItReadsStopsTheReading() {
