@@ -49,11 +49,15 @@ TRiseLevels riseLevels(const TMeasureValue& value) {
     return levels;
 }
 
+void addWalkMeasurements(TMeasurementSet& set, const TRecordWalk& walk, const std::string& source) {
+    for (const auto& value : walk.values())
+        addValue(set, walk, *value, source);
+}
+
 void addDocumentMeasurements(TMeasurementSet& set, const TDocument& document,
                              const std::string& source) {
     if (document.walk) {
-        for (const auto& value : document.walk->values())
-            addValue(set, *document.walk, *value, source);
+        addWalkMeasurements(set, *document.walk, source);
         return;
     }
     for (size_t i = 0; i < document.legacyItems.size(); ++i) {

@@ -21,6 +21,9 @@ namespace verdimet {
 void addDocumentMeasurements(TMeasurementSet& set, const TDocument& document,
                              const std::string& source);
 
+// Adds every value of a record walk (an open record view's) to the set.
+void addWalkMeasurements(TMeasurementSet& set, const TRecordWalk& walk, const std::string& source);
+
 // The levels of the rise among a protocol measurement's results (hidden ones too), by the
 // names the JIP-test formulas give them.
 TRiseLevels riseLevels(const TMeasureValue& value);

@@ -46,11 +46,9 @@ TParameterStatistics compareGroups(const std::string& parameter,
     return compareInPlace(parameter, copy, control);
 }
 
-std::vector<TParameterStatistics> groupStatistics(const TMeasurementSet& set,
-                                                  const TGrouping& grouping,
-                                                  std::span<const size_t> parameters,
-                                                  const std::optional<std::string>& control) {
-    const std::optional<size_t> controlIndex = controlGroup(grouping, control);
+std::vector<std::vector<TGroupSample>> groupSamples(const TMeasurementSet& set,
+                                                    const TGrouping& grouping,
+                                                    std::span<const size_t> parameters) {
     const auto& measurements = set.measurements();
     // The sample of each measurement: its group's, or the last one for the ungrouped.
     const size_t groups = grouping.groups.size();
@@ -81,7 +79,15 @@ std::vector<TParameterStatistics> groupStatistics(const TMeasurementSet& set,
         for (size_t k = 0; k < parameters.size(); ++k, cursor += sampleCount)
             *(*cursor)++ = TMeasurementSet::value(measurements[i], parameters[k]);
     }
+    return samples;
+}
 
+std::vector<TParameterStatistics> groupStatistics(const TMeasurementSet& set,
+                                                  const TGrouping& grouping,
+                                                  std::span<const size_t> parameters,
+                                                  const std::optional<std::string>& control) {
+    const std::optional<size_t> controlIndex = controlGroup(grouping, control);
+    std::vector<std::vector<TGroupSample>> samples = groupSamples(set, grouping, parameters);
     std::vector<TParameterStatistics> table;
     table.reserve(parameters.size());
     for (size_t k = 0; k < parameters.size(); ++k)

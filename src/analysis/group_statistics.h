@@ -47,6 +47,13 @@ TParameterStatistics compareGroups(const std::string& parameter,
                                    std::span<const TGroupSample> samples,
                                    std::optional<size_t> control);
 
+// Each parameter's samples (indexes into the set's parameters): a sample per group in the
+// grouping's order, then one of the ungrouped measurements when there are any. What the table
+// below summarises and what a box plot draws.
+std::vector<std::vector<TGroupSample>> groupSamples(const TMeasurementSet& set,
+                                                    const TGrouping& grouping,
+                                                    std::span<const size_t> parameters);
+
 // The table for the parameters (indexes into the set's parameters): a row per group in the
 // grouping's order, then one for the ungrouped measurements when there are any. Raises
 // "no group 'NAME' to compare with; the groups are: ..." for a control that is not a group.

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/group_statistics.h"
+#include "analysis/statistics_table.h"
 #include "cli/commands.h"
 #include "cli/experiment_input.h"
-#include "foundation/csv.h"
 #include "foundation/log.h"
 #include "foundation/mstream.h"
 
@@ -82,33 +82,6 @@ void printJson(const std::vector<TParameterStatistics>& table) {
     std::cout << Json{{"rows", rows}, {"anova", anova}}.dump(2) << "\n";
 }
 
-void writeCsv(ko::TStream& stream, const std::vector<TParameterStatistics>& table) {
-    ko::TCsvWriter csv(stream);
-    for (const char* column :
-         {"group",  "parameter", "n",  "missing",    "mean",      "sd",     "se",
-          "median", "q1",        "q3", "ci_low",     "ci_high",   "t",      "df",
-          "p",      "p_holm",    "f",  "df_between", "df_within", "p_anova"})
-        csv.field(column);
-    csv.endRow();
-    for (const TParameterStatistics& parameter : table)
-        for (const TGroupRow& row : parameter.rows) {
-            const TSummary& s = row.summary;
-            csv.field(row.group);
-            csv.field(parameter.parameter);
-            csv.field(static_cast<long long>(s.n));
-            csv.field(static_cast<long long>(s.missing));
-            for (double figure : {s.mean, s.sd, s.se, s.median, s.q1, s.q3, s.ciLow, s.ciHigh})
-                csv.figure(figure);
-            // The control and the ungrouped are compared with nothing: empty, not undefined.
-            for (double figure : {row.test.t, row.test.df, row.test.p, row.pHolm})
-                row.compared ? csv.figure(figure) : csv.field("");
-            const TAnova& a = parameter.anova;
-            for (double figure : {a.f, a.dfBetween, a.dfWithin, a.p})
-                csv.figure(figure);
-            csv.endRow();
-        }
-}
-
 }  // namespace
 
 int runStats(const StatsOptions& options) {
@@ -120,7 +93,7 @@ int runStats(const StatsOptions& options) {
         printJson(table);
     } else {
         ko::TMStream out;
-        writeCsv(out, table);
+        writeStatisticsCsv(out, table);
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     noteUngrouped(set, grouping);

@@ -198,9 +198,15 @@ void TRecordWalk::completeMeasurement(TMeasureValue& value) {
     if (onGraph) onGraph(value, plan);
 }
 
+std::string graphLegend(const TMeasureValue& value, const std::string& description) {
+    std::string legend = timeText(value.time) + " " + value.title();
+    if (!description.empty()) legend += " - " + description;
+    return legend;
+}
+
 TGraphPlan TRecordWalk::planGraph(const TMeasureValue& value) {
     TGraphPlan plan;
-    plan.legend = value.description.empty() ? timeText(value.time) : value.description;
+    plan.legend = graphLegend(value);
     plan.logarithmic = value.title().find("OJIP") != std::string::npos;
     if (!settings_.isSingleGraph() || currentPage_ < 0) {
         pages_.push_back({"Graph:" + timeText(value.time), 0});

@@ -29,8 +29,15 @@ struct TGraphPlan {
     int series = 0;            // the page's series count before this series
     TColor color = 0;          // palette entry `series` mod 21
     bool logarithmic = false;  // a logarithmic time axis: the title names an OJIP protocol
-    std::string legend;        // the description, or the time text when there is none
+    std::string legend;        // graphLegend of the value
 };
+
+// A graph legend entry of a measured value: its time, its protocol and, when it has one, the
+// description ("14.05.2024 08:30:12 OJIP - pea, shade"), so curves of one leaf read apart.
+std::string graphLegend(const TMeasureValue& value, const std::string& description);
+inline std::string graphLegend(const TMeasureValue& value) {
+    return graphLegend(value, value.description);
+}
 
 // The colour of the n-th series put on a chart; the palette repeats after 21 colours.
 TColor seriesColor(int n);

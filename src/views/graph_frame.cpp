@@ -5,11 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
-#include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -19,23 +16,10 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
-#include "foundation/log.h"
+#include "views/chart_axes.h"
+#include "views/zoom_chart_view.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
-
-namespace {
-// The chart view that hands a double click to the frame.
-class ChartView : public QChartView {
-  public:
-    ChartView(QChart* chart, TFrameGraf* frame) : QChartView(chart), frame_(frame) {}
-
-  protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override { emit frame_->doubleClicked(); }
-
-  private:
-    TFrameGraf* frame_;
-};
-}  // namespace
 
 TFrameGraf::TFrameGraf(QWidget* parent) : QFrame(parent) {
     setObjectName("TFrameGraf");
@@ -43,9 +27,9 @@ TFrameGraf::TFrameGraf(QWidget* parent) : QFrame(parent) {
     chart_->legend()->hide();
     chart_->setBackgroundBrush(Qt::white);
     chart_->setPlotAreaBackgroundVisible(false);
-    view_ = new ChartView(chart_, this);
+    view_ = new ZoomChartView(chart_);
     view_->setObjectName("Chart1");
-    view_->setRenderHint(QPainter::Antialiasing);
+    connect(view_, &ZoomChartView::doubleClicked, this, &TFrameGraf::doubleClicked);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &TFrameGraf::contextMenu);
 
@@ -94,9 +78,7 @@ TFrameGraf::TFrameGraf(QWidget* parent) : QFrame(parent) {
     layout->addLayout(chartArea, 1);
     layout->addWidget(panel);
 
-    auto* left = new QValueAxis;
-    left->setLabelFormat("%.0f");
-    left_ = left;
+    left_ = roundValueAxis("Fluorescence");
     attachAxis(left_, Qt::AlignLeft);
     setLogarithmic(true);
 }
@@ -194,15 +176,10 @@ void TFrameGraf::setLogarithmic(bool logarithmic) {
         chart_->removeAxis(bottom_);
         delete bottom_;
     }
-    if (logarithmic) {
-        auto* axis = new QLogValueAxis;
-        axis->setLabelFormat("%g");
-        axis->setMinorTickCount(8);
-        bottom_ = axis;
-    } else {
-        bottom_ = new QValueAxis;
-    }
-    bottom_->setTitleText(axisTitle_);
+    if (logarithmic)
+        bottom_ = logTimeAxis(axisTitle_);
+    else
+        bottom_ = roundValueAxis(axisTitle_);
     attachAxis(bottom_, Qt::AlignBottom);
     fitAxes();
     describe();
@@ -241,25 +218,7 @@ void TFrameGraf::describe() {
 }
 
 void TFrameGraf::savePicture(const QString& path) const {
-    bool saved = false;
-    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(view_->size());
-        svg.setViewBox(view_->rect());
-        svg.setTitle(view_->accessibleDescription());
-        QPainter painter;
-        saved = painter.begin(&svg);
-        if (saved) {
-            view_->render(&painter);
-            saved = painter.end();
-        }
-    } else {
-        saved = view_->grab().save(path, "PNG");
-    }
-    if (!saved)
-        ko::raiseError("TFrameGraf::savePicture -> Cannot write file '%s'",
-                       localPath(path).c_str());
+    view_->savePicture(path);
 }
 
 void TFrameGraf::contextMenu(const QPoint& at) {

@@ -1,7 +1,8 @@
 // A graph page's chart: measured transients as line series with circle markers, a legend of
 // check boxes and colour swatches on the right (ticking shows and hides a series), "On/Off" for
 // every series at once, and "Logarithmic" switching the time axis. Its context menu saves the
-// chart as a PNG or SVG picture.
+// chart as a PNG or SVG picture. The chart zooms and pans (ZoomChartView); a double click on
+// a chart that is not zoomed is handed on as doubleClicked.
 #pragma once
 
 #include <QFrame>
@@ -9,11 +10,11 @@
 #include <vector>
 
 #include "views/view_state.h"
+#include "views/zoom_chart_view.h"
 
 class QAbstractAxis;
 class QCheckBox;
 class QChart;
-class QChartView;
 class QLineSeries;
 class QScrollArea;
 class QToolButton;
@@ -45,7 +46,7 @@ class TFrameGraf : public QFrame {
     int seriesCount() const { return int(entries_.size()); }
     QLineSeries* series(int entry) const { return entries_[size_t(entry)].series; }
     QCheckBox* legendBox(int entry) const { return entries_[size_t(entry)].box; }
-    QChartView* chartView() const { return view_; }
+    ZoomChartView* chartView() const { return view_; }
 
     // Saves the chart as a picture: PNG by default, SVG for a ".svg" file. Raises on failure.
     void savePicture(const QString& path) const;
@@ -74,7 +75,7 @@ class TFrameGraf : public QFrame {
     static constexpr int kLegendWidth = 155;
 
     QChart* chart_;
-    QChartView* view_;
+    ZoomChartView* view_;
     QCheckBox* cbLogarithmic;
     QToolButton* onOff_;
     QScrollArea* scBox_;

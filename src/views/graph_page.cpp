@@ -4,6 +4,7 @@
 #include <QtCharts/QLineSeries>
 
 #include "data/measure_value.h"
+#include "data/record_walk.h"
 #include "views/graph_frame.h"
 #include "views/qt_canvas.h"
 
@@ -48,7 +49,8 @@ void GraphPage::build() {
     layout()->addWidget(frame_);
 }
 
-void GraphPage::renameCurve(const verdimet::TMeasureValue& value, const std::string& legend) {
+void GraphPage::renameCurve(const verdimet::TMeasureValue& value, const std::string& description) {
+    const std::string legend = verdimet::graphLegend(value, description);
     for (size_t i = 0; i < curves_.size(); ++i) {
         if (curves_[i].value != &value) continue;
         curves_[i].series->setLegend(legend);

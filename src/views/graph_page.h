@@ -29,8 +29,8 @@ class GraphPage : public QWidget {
     void build();
     // The chart, or null before the page was first shown.
     TFrameGraf* frame() const { return frame_; }
-    // A legend caption changed (a description was edited).
-    void renameCurve(const verdimet::TMeasureValue& value, const std::string& legend);
+    // A value's description was edited: its legend entry names the new one.
+    void renameCurve(const verdimet::TMeasureValue& value, const std::string& description);
 
   signals:
     // A double click on the chart: back to the grid.

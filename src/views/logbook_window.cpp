@@ -14,7 +14,9 @@
 #include "foundation/settings.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_record.h"
+#include "views/experiments_window.h"
 #include "views/logbook_filter_bar.h"
+#include "views/logbook_measurements.h"
 #include "views/logbook_model.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
@@ -164,6 +166,9 @@ void LogbookWindow::buildActions() {
     add("acFlag", "Flag…", &LogbookWindow::flagSelection);
     add("acUnflag", "Unflag", &LogbookWindow::unflagSelection);
     add("acExport", "Export…", &LogbookWindow::exportRows);
+    QAction* experiments = add("acExperiments", "Experiments…", &LogbookWindow::openExperiments);
+    experiments->setToolTip("Statistics and charts of the selected measurements (or of all shown)");
+    bar->widgetForAction(experiments)->setObjectName("btExperiments");
     bar->addSeparator();
 
     QUndoStack& undo = model_->undoStack();
@@ -295,6 +300,26 @@ void LogbookWindow::openSelection() {
                                           ? QString("Logbook - 1 measurement")
                                           : QString("Logbook - %1 measurements").arg(ids.size()));
     });
+}
+
+// The experiment reads its measurements with a connection of its own, on its worker thread:
+// the selected ones, or every one the filter takes.
+void LogbookWindow::openExperiments() {
+    const std::string path = model_->logbook().path();
+    const std::vector<int64_t> selected = selectedIds();
+    const verdimet::TLogbookFilter filter = model_->filter();
+    const QString title =
+        selected.empty()
+            ? QString("Experiments - Logbook")
+            : QString("Experiments - %1 measurements of the Logbook").arg(selected.size());
+    auto* window = new ExperimentsWindow(
+        [path, selected, filter] {
+            verdimet::TLogbook logbook(path, false);
+            return logbookMeasurements(logbook, selected.empty() ? logbook.ids(filter) : selected);
+        },
+        title, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void LogbookWindow::flagSelection() {

@@ -2,7 +2,8 @@
 // a table sorted by any column with the parameter columns the user picks; the number shown below.
 // Descriptions and groups are edited in place; Flag… and Unflag mark the selected measurements;
 // every edit is undone with Ctrl+Z and made again with Ctrl+Shift+Z. Open as Document hands the
-// selection on as one record (logbookRecord), Export… writes the filtered rows as the CSV table.
+// selection on as one record (logbookRecord), Export… writes the filtered rows as the CSV table,
+// Experiments… opens the statistics and charts of the selection (or of every row shown).
 //
 // The main window owns the wiring:
 //
@@ -61,6 +62,8 @@ class LogbookWindow : public QMainWindow {
     void flagSelection();
     void unflagSelection();
     void exportRows();
+    // Opens the Experiments window on the selected measurements, or on all the filter takes.
+    void openExperiments();
 
   signals:
     // The selected measurements as one record, in row order, for the main window to open as it

@@ -349,8 +349,10 @@ TEST_F(RecordWalkTest, GraphPagesWithAndWithoutTheSingleSetting) {
             legends.push_back(plan.legend);
         for (const TGraphPage& page : walk->graphPages())
             captions.push_back(page.caption);
-        EXPECT_EQ(legends,
-                  (std::vector<std::string>{timeText(at(10, 0)), "leaf 2", timeText(at(10, 2))}));
+        // Time and protocol, and the description when there is one.
+        EXPECT_EQ(legends, (std::vector<std::string>{timeText(at(10, 0)) + " OJIP",
+                                                     timeText(at(10, 1)) + " NPQ1 - leaf 2",
+                                                     timeText(at(10, 2)) + " OJIP-R"}));
         EXPECT_TRUE(plans[0].logarithmic);
         EXPECT_FALSE(plans[1].logarithmic);
         EXPECT_TRUE(plans[2].logarithmic);

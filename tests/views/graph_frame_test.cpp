@@ -128,12 +128,14 @@ class GraphFrameTest : public QObject {
         const int row = model.rowOf(RecordModel::lineDescription);
         QVERIFY(model.setData(model.index(row, 0), "pea, shade", Qt::EditRole));
         TFrameGraf* frame = showPage(view, 0);
-        QCOMPARE(frame->legendBox(0)->text(), QString("pea, shade"));
+        const QString first =
+            QString::fromStdString(timeText(view.walk().values()[0]->time)) + " OJIP - ";
+        QCOMPARE(frame->legendBox(0)->text(), first + "pea, shade");
         QVERIFY(model.setData(model.index(row, 0), "pea, sun", Qt::EditRole));
-        QCOMPARE(frame->legendBox(0)->text(), QString("pea, sun"));
-        // Without a description the entry is the value's time.
+        QCOMPARE(frame->legendBox(0)->text(), first + "pea, sun");
+        // Without a description the entry is the value's time and protocol.
         QCOMPARE(showPage(view, 1)->legendBox(0)->text(),
-                 QString::fromStdString(timeText(view.walk().values()[1]->time)));
+                 QString::fromStdString(timeText(view.walk().values()[1]->time)) + " OJIP");
     }
 
     // The legend panel widens for its widest entry (a time stamp fits whole), up to twice its
@@ -154,7 +156,8 @@ class GraphFrameTest : public QObject {
         QVERIFY(model.setData(model.index(model.rowOf(RecordModel::lineDescription), 0), longText,
                               Qt::EditRole));
         QCOMPARE(panel->width(), 2 * 155);
-        QCOMPARE(frame->legendBox(0)->toolTip(), longText);
+        // The whole entry: the time, the protocol and the long description.
+        QVERIFY(frame->legendBox(0)->toolTip().endsWith(" OJIP - " + longText));
     }
 
     void doubleClickOnTheGridOrTheChartSwitchesPages() {
