@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "data/geo_point.h"
 #include "data/table_geojson.h"
@@ -160,6 +161,36 @@ void TValueTable::writeCsv(ko::TStream& stream) const {
     }
 }
 
+std::string TValueTable::tabSeparated() const {
+    std::string text;
+    auto field = [&](const std::string& value, bool first) {
+        if (!first) text += '\t';
+        for (char c : value)
+            text += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    };
+    bool first = true;
+    for (const char* column : kLeadingColumns)
+        field(column, std::exchange(first, false));
+    for (const std::string& column : columns_)
+        field(column, false);
+    for (const char* column : kTrailingColumns)
+        field(column, false);
+    text += '\n';
+    for (const TTableRow& row : rows_) {
+        field(std::to_string(row.number), true);
+        field(row.time, false);
+        field(row.kind, false);
+        field(row.title, false);
+        for (const std::string* cell : namedCells(row))
+            field(cell ? *cell : std::string(), false);
+        field(row.latitude, false);
+        field(row.longitude, false);
+        field(row.description, false);
+        text += '\n';
+    }
+    return text;
+}
+
 TColumnTitle splitColumnTitle(const std::string& title) {
     const size_t open = title.rfind(" [");
     if (open == std::string::npos || open == 0 || title.back() != ']' ||
@@ -221,27 +252,56 @@ std::string valueTitle(const TAnyValue& value) {
     return windowsLatin1ToUtf8(columnTitle(value));
 }
 
+std::string valueKind(const std::string& className, const std::string& title) {
+    // The kinds whose titles carry a unit, a wavelength or an N-table entry's name.
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"TODValue", "OD"},           {"TNValue", "N"},     {"TTemperatureValue", "Temperature"},
+        {"TVoltageValue", "Voltage"}, {"TPARValue", "PAR"},
+    };
+    for (const auto& [name, kind] : kKinds)
+        if (className == name) return kind;
+    return title;
+}
+
+std::string valueKind(const TAnyValue& value) {
+    return valueKind(ko::className(typeid(value)), valueTitle(value));
+}
+
 std::string degreesText(double degrees) {
     return ko::formatText("%.6f", degrees);
 }
 
+namespace {
+
+void addValueRow(TValueTable& table, const TRecordWalk& walk, const TAnyValue& value) {
+    TTableRow& row = table.addRow();
+    row.number = value.index;
+    row.timeFields = unpackTime(value.time);
+    row.time = isoTimeText(*row.timeFields);
+    row.kind = valueKind(value);
+    row.title = valueTitle(value);
+    row.description = windowsLatin1ToUtf8(value.description);
+    if (const auto point = valuePosition(walk, value)) {
+        row.latitude = degreesText(point->latitude);
+        row.longitude = degreesText(point->longitude);
+    }
+    for (const TValueFigure& figure : valueFigures(value, row.title))
+        table.addCell(figure.column(), figure.text);
+}
+
+}  // namespace
+
 TValueTable valueTable(const TRecordWalk& walk) {
     TValueTable table;
-    for (const auto& value : walk.values()) {
-        TTableRow& row = table.addRow();
-        row.number = value->index;
-        row.timeFields = unpackTime(value->time);
-        row.time = isoTimeText(*row.timeFields);
-        row.kind = ko::className(typeid(*value));
-        row.title = valueTitle(*value);
-        row.description = windowsLatin1ToUtf8(value->description);
-        if (const auto point = valuePosition(walk, *value)) {
-            row.latitude = degreesText(point->latitude);
-            row.longitude = degreesText(point->longitude);
-        }
-        for (const TValueFigure& figure : valueFigures(*value, row.title))
-            table.addCell(figure.column(), figure.text);
-    }
+    for (const auto& value : walk.values())
+        addValueRow(table, walk, *value);
+    return table;
+}
+
+TValueTable valueTable(const TRecordWalk& walk, const std::vector<int>& columns) {
+    TValueTable table;
+    for (int column : columns)
+        if (const TAnyValue* value = walk.valueAt(column)) addValueRow(table, walk, *value);
     return table;
 }
 
@@ -251,8 +311,8 @@ TValueTable valueTable(const std::vector<TLegacyItem>& items) {
         const TLegacyItem& item = items[i];
         TTableRow& row = table.addRow();
         row.number = int(i) + 1;
-        row.kind = "TLegacyItem";
         row.title = item.kind == TLegacyItem::ft ? "Ft" : "QY";
+        row.kind = row.title;
         table.addCell(row.title, item.kind == TLegacyItem::ft ? item.ftText() : item.qyText());
     }
     return table;

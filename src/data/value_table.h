@@ -23,7 +23,7 @@ struct TTableRow {
     int number = 0;
     std::string time;  // ISO 8601 date and time of the instrument's clock; "" when not stamped
     std::optional<TTimeFields> timeFields;  // the same time, for formats that keep dates
-    std::string kind;                       // the value's class
+    std::string kind;                       // the value's kind as a user reads it ("OJIP", "Fo")
     std::string title;
     std::vector<std::pair<size_t, std::string>> cells;  // named column, text
     std::string latitude, longitude;                    // signed decimal degrees, or ""
@@ -50,6 +50,9 @@ class TValueTable {
     std::vector<const std::string*> namedCells(const TTableRow& row) const;
     // The header and every row, empty where a row lacks a column.
     void writeCsv(ko::TStream& stream) const;
+    // The same as tab-separated text with a header row, each line ended by a line feed, as a
+    // spreadsheet takes pasted cells; a tab or line break inside a text becomes a blank.
+    std::string tabSeparated() const;
 
   private:
     std::vector<std::string> columns_;
@@ -79,6 +82,11 @@ std::vector<TValueFigure> valueFigures(const TAnyValue& value, const std::string
 std::optional<TGeoPoint> valuePosition(const TRecordWalk& walk, const TAnyValue& value);
 // The value's title as its grid column names it, in UTF-8.
 std::string valueTitle(const TAnyValue& value);
+// The kind of value as a user reads it, in UTF-8: a measurement's protocol ("OJIP", "NPQ"), a
+// reading's title without its unit or wavelength ("Fo", "Temperature", "OD", "BWI").
+std::string valueKind(const TAnyValue& value);
+// The same from the value's class name and its UTF-8 title, as the logbook keeps them.
+std::string valueKind(const std::string& className, const std::string& title);
 // Decimal degrees as the table writes them: six digits after the point.
 std::string degreesText(double degrees);
 
@@ -105,6 +113,9 @@ std::optional<TGeoPoint> tablePosition(const TTableRow& row);
 // Every value of a walked record with the readings and results its grid cell shows (results of
 // measurements to the accuracy shown there), its position and description.
 TValueTable valueTable(const TRecordWalk& walk);
+// The same for some of its values: those of these grid columns (1 for the first value), in
+// the order given; a column without a value is left out.
+TValueTable valueTable(const TRecordWalk& walk, const std::vector<int>& columns);
 // The items of an oldest-generation record: their Ft or QY figure.
 TValueTable valueTable(const std::vector<TLegacyItem>& items);
 

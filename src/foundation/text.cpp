@@ -67,15 +67,16 @@ std::string utf8ToWindowsLatin1(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const char32_t code = nextCodePoint(text, at);
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-            out += char(code);
-            continue;
-        }
-        const auto* high = std::find(std::begin(kHigh), std::end(kHigh), code);
-        out += high != std::end(kHigh) ? char(0x80 + (high - std::begin(kHigh))) : '?';
+        const int byte = windowsLatin1Byte(nextCodePoint(text, at));
+        out += byte < 0 ? '?' : char(byte);
     }
     return out;
+}
+
+int windowsLatin1Byte(char32_t code) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return int(code);
+    const auto* high = std::find(std::begin(kHigh), std::end(kHigh), code);
+    return high != std::end(kHigh) ? 0x80 + int(high - std::begin(kHigh)) : -1;
 }
 
 std::string windowsLatin1ToUtf8(const std::string& text) {

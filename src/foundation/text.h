@@ -28,6 +28,9 @@ bool containsChar(const std::string& text, char c);
 std::string windowsLatin1ToUtf8(const std::string& text);
 // The other way: a UTF-8 text in Windows Latin-1, '?' for each character the code page lacks.
 std::string utf8ToWindowsLatin1(const std::string& text);
+// The Windows Latin-1 byte of a code point (0 to 255), or -1 when the code page lacks it: the
+// one mapping that editors of stored texts check what is typed against.
+int windowsLatin1Byte(char32_t code);
 
 // Bytes as printable ASCII: a byte outside 0x20-0x7E, and the backslash, as "\xHH". With a
 // limit, only the first maxBytes bytes are shown, followed by "..." when there are more: for

@@ -14,7 +14,7 @@ void addRows(TValueTable& table, const std::vector<TLoggedMeasurement>& measurem
         TTableRow& row = table.addRow();
         row.number = int(m.entry.id);
         row.time = m.entry.time;
-        row.kind = m.entry.kind;
+        row.kind = valueKind(m.entry.kind, m.entry.protocol);  // the class name stays stored
         row.title = m.entry.protocol;
         row.description = m.entry.description;
         if (m.entry.latitude && m.entry.longitude) {

@@ -40,6 +40,9 @@ class TDataForm : public QWidget {
     virtual verdimet::TTableExport exportTable(const verdimet::TTableRequest& request) = 0;
     // Some value holds a measured transient.
     virtual bool hasTransients() const { return false; }
+    // Edit > Copy: puts what is selected in the view onto the clipboard as tab-separated text
+    // with a header row; a view with nothing to copy does nothing.
+    virtual void copySelection() {}
 
     // The document's name as it was created or loaded ("Untitled - 3", a file's path); exports
     // write it. Saving under another name changes only the page's caption.

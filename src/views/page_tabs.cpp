@@ -1,6 +1,8 @@
 #include "views/page_tabs.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,6 +47,29 @@ PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent), arrival_(new QTimer(th
         insertChunk(kChunk);
         if (!waiting_.empty()) arrival_->start();
     });
+    const std::pair<QKeySequence, int> turns[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : turns) {
+        auto* shortcut =
+            new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { turnPage(step); });
+    }
+}
+
+void PageTabs::turnPage(int step) {
+    const int next = currentIndex() + step;
+    // Beyond the last tab (or round to it) the pages still waiting for their tabs come first.
+    if (next < 0 || next >= count()) insertWaitingPages();
+    if (count() < 2) return;
+    setCurrentIndex((next % count() + count()) % count());
+    // The focus goes with the page, so that the next turn starts from it.
+    QWidget* page = currentWidget();
+    if (page && !page->isAncestorOf(QApplication::focusWidget()))
+        page->setFocus(Qt::TabFocusReason);
 }
 
 void PageTabs::addPageLater(QWidget* page, const QString& caption) {

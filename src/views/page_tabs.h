@@ -3,7 +3,8 @@
 // visible tab, the tab under the mouse, lays the tabs out again), so inserting thousands of tabs
 // one by one takes seconds. Pages added in a batch (a walk of the record) therefore wait, owned
 // and hidden, and their tabs are inserted after the window has painted, a chunk per turn of the
-// event loop; the bar measures a caption only once.
+// event loop; the bar measures a caption only once. Ctrl+Tab and Ctrl+PgDn go to the next page,
+// Ctrl+Shift+Tab and Ctrl+PgUp to the one before, from whatever page has the focus.
 #pragma once
 
 #include <QHash>
@@ -46,6 +47,9 @@ class PageTabs : public QTabWidget {
     // Inserts every waiting page's tab now: for whatever needs the tab of a page at once.
     void insertWaitingPages();
     int waitingPages() const { return int(waiting_.size()); }
+
+    // The page `step` pages on from the current one, round the end.
+    void turnPage(int step);
 
   private:
     void insertChunk(size_t pages);

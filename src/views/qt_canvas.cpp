@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include "widgets/latin1.h"
+
 QtCanvas::QtCanvas(QPainter& painter) : painter_(painter), font_(painter.font()) {}
 
 QColor QtCanvas::toQColor(verdimet::TColor color) {
@@ -22,7 +24,7 @@ void QtCanvas::setFontSize(int points) {
 }
 
 int QtCanvas::textWidth(const std::string& text) {
-    return QFontMetrics(font_).horizontalAdvance(QString::fromLatin1(text));
+    return QFontMetrics(font_).horizontalAdvance(fromLatin1Bytes(text));
 }
 
 int QtCanvas::textHeight(const std::string&) {
@@ -32,7 +34,7 @@ int QtCanvas::textHeight(const std::string&) {
 void QtCanvas::textRect(const ko::TRect& clip, int x, int y, const std::string& text) {
     painter_.save();
     painter_.setClipRect(toQRect(clip), Qt::IntersectClip);
-    painter_.drawText(x, y + QFontMetrics(font_).ascent(), QString::fromLatin1(text));
+    painter_.drawText(x, y + QFontMetrics(font_).ascent(), fromLatin1Bytes(text));
     painter_.restore();
 }
 

@@ -1,7 +1,10 @@
 #include "views/record_grid.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 #include "data/measure_value.h"
 #include "views/record_model.h"
@@ -17,7 +20,8 @@ RecordGrid::RecordGrid(RecordModel& model, ViewState& state, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(24);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setTabKeyNavigation(false);  // Tab moves on to the next control, not the next cell
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -80,4 +84,81 @@ void RecordGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+bool RecordGrid::hasGraph(int column) const {
+    const auto* value = dynamic_cast<verdimet::TMeasureValue*>(model_.valueAt(column));
+    return value && value->page;
+}
+
+QList<int> RecordGrid::selectedValueColumns() const {
+    QList<int> columns;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        columns << index.column();
+    if (columns.isEmpty() && currentIndex().isValid()) columns << currentIndex().column();
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    return columns;
+}
+
+QMenu* RecordGrid::makeContextMenu(int column) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("GridMenu");
+    menu->setAccessibleName("Value");
+    QAction* copy = menu->addAction("&Copy", this, &RecordGrid::copyWanted);
+    copy->setObjectName("meCopyValues");
+    copy->setShortcut(QKeySequence::Copy);  // shown beside the caption; the grid handles the key
+    copy->setEnabled(!selectedValueColumns().isEmpty());
+    QAction* graph =
+        menu->addAction("Open &Graph", this, [this, column] { emit graphWanted(column); });
+    graph->setObjectName("meOpenGraph");
+    graph->setEnabled(hasGraph(column));
+    const QModelIndex description =
+        model_.index(model_.rowOf(RecordModel::lineDescription), column);
+    QAction* editDescription = menu->addAction("&Edit Description", this, [this, description] {
+        setCurrentIndex(description);
+        edit(description);
+    });
+    editDescription->setObjectName("meEditDescription");
+    editDescription->setEnabled(description.isValid() &&
+                                (model_.flags(description) & Qt::ItemIsEditable));
+    return menu;
+}
+
+bool RecordGrid::event(QEvent* event) {
+    // The copy key is the grid's while it has the focus, before any window's shortcut.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void RecordGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyWanted();
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && current.isValid() && state() != EditingState) {
+        if (model_.lineOf(current.row()) == RecordModel::lineDescription)
+            edit(current);
+        else
+            emit graphWanted(current.column());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RecordGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid()) return;
+    // A click outside the selection selects what was clicked, as a file manager does.
+    if (!selectionModel()->isSelected(index))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    QMenu* menu = makeContextMenu(index.column());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

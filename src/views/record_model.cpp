@@ -50,14 +50,14 @@ QString RecordModel::valueText(const TAnyValue& value) {
     QStringList lines;
     try {
         const TCellContent cell = value.cellContent();
-        const QString big = QString::fromLatin1(cell.bigText());
+        const QString big = fromLatin1Bytes(cell.bigText());
         if (!big.isEmpty()) lines << big;
         for (const TCellItem& item : cell.items)
             if (item.kind == TCellItem::reading || item.kind == TCellItem::result ||
                 item.kind == TCellItem::split)
-                lines << QString::fromLatin1(item.label) + " " + QString::fromLatin1(item.text);
+                lines << fromLatin1Bytes(item.label) + " " + fromLatin1Bytes(item.text);
             else if (item.kind == TCellItem::centred && !item.text.empty())
-                lines << QString::fromLatin1(item.text);
+                lines << fromLatin1Bytes(item.text);
     } catch (const std::exception& e) {
         // A nitrogen reading whose calibration the record lacks names the fault.
         lines << QString::fromLocal8Bit(e.what());
@@ -73,25 +73,27 @@ QVariant RecordModel::data(const QModelIndex& index, int role) const {
         font.setPointSize(8);
         return font;
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::EditRole)
+    const Line line = lineOf(index.row());
+    // A value cell shows the first lines of its lists; its tool tip, every line.
+    const bool tip = role == Qt::ToolTipRole && line == lineValue;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::EditRole && !tip)
         return {};
     const TAnyValue* value = valueAt(index.column());
     if (!value) return QString();
-    const Line line = lineOf(index.row());
     if (role == Qt::EditRole)
-        return line == lineDescription ? QString::fromLatin1(value->description) : QVariant();
+        return line == lineDescription ? fromLatin1Bytes(value->description) : QVariant();
     if (line == lineValue) return valueText(*value);
-    if (line == lineDescription) return QString::fromLatin1(value->description);
+    if (line == lineDescription) return fromLatin1Bytes(value->description);
     const TColumnText text = walk_.columnText(*value);
     switch (line) {
         case lineIndex:
             return QString::fromStdString(text.index);
         case lineTime:
-            return QString::fromLatin1(text.time);
+            return fromLatin1Bytes(text.time);
         case lineGps:
-            return QString::fromLatin1(text.gps);
+            return fromLatin1Bytes(text.gps);
         default:
-            return QString::fromLatin1(text.id);
+            return fromLatin1Bytes(text.id);
     }
 }
 
@@ -114,7 +116,7 @@ bool RecordModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const QString text = value.toString();
     if (!isLatin1(text)) return false;
-    if (!walk_.setDescription(index.column() + 1, text.toLatin1().toStdString())) return false;
+    if (!walk_.setDescription(index.column() + 1, toLatin1Bytes(text))) return false;
     // The description is stored with the record: closing it should offer to save.
     walk_.record().setModified(true);
     emit dataChanged(index, index);

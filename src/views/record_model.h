@@ -21,12 +21,12 @@ class RecordModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // Display and accessible texts of every cell (a value cell: its big figure, then each
-    // line), the Description for editing, centred alignment.
+    // line, also as its tool tip), the Description for editing, centred alignment.
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Stores an edited description in the value and the record, and marks the record modified.
-    // Refuses text that the file's Latin-1 cannot hold.
+    // Refuses text that the file's code page (Windows Latin-1) cannot hold.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     Line lineOf(int row) const;

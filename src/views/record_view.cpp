@@ -1,6 +1,13 @@
 #include "views/record_view.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -12,7 +19,10 @@
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/value_delegate.h"
+#include "views/value_details_model.h"
+#include "views/view_state.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/latin1.h"
 #include "widgets/latin1_edit.h"
 #include "widgets/message_box.h"
 
@@ -20,7 +30,7 @@ using namespace verdimet;
 
 namespace {
 QString notesFromRecord(const std::string& notes) {
-    return QString::fromLatin1(notes).replace("\r\n", "\n");
+    return fromLatin1Bytes(notes).replace("\r\n", "\n");
 }
 }  // namespace
 
@@ -39,17 +49,35 @@ TVerdimetForm10a::TVerdimetForm10a(TRecordWalk& walk, ViewState& state, QWidget*
     grid_->setObjectName("Grid");
     grid_->setAccessibleName("Data");
     grid_->setItemDelegate(new ValueDelegate(*model_, *grid_, state_));
-    pages_->addTab(grid_, "Data");
+    dataPage_ = new QSplitter(Qt::Horizontal);
+    dataPage_->setObjectName("DataPage");
+    dataPage_->setAccessibleName("Data");
+    dataPage_->setChildrenCollapsible(false);
+    dataPage_->addWidget(grid_);
+    dataPage_->addWidget(makeDetailsPanel());
+    dataPage_->setStretchFactor(0, 1);
+    dataPage_->setStretchFactor(1, 0);
+    dataPage_->setFocusProxy(grid_);
+    pages_->addTab(dataPage_, "Data");
+    QWidget::setTabOrder(grid_, details_);  // Tab leaves the grid for the panel beside it
     notes_ = new NotesEdit;
     notes_->setObjectName("Notes");
     notes_->setAccessibleName("Notes");
     pages_->addTab(notes_, "Notes");
+
+    showDetailsOf(-1);
 
     walking_.onGraph = [this](TMeasureValue& value, const TGraphPlan& plan) {
         placeGraph(value, plan);
     };
     connect(model_, &RecordModel::descriptionEdited, this, &TVerdimetForm10a::descriptionEdited);
     connect(grid_, &RecordGrid::graphWanted, this, &TVerdimetForm10a::showGraphOf);
+    connect(grid_, &RecordGrid::copyWanted, this, &TVerdimetForm10a::copySelection);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current) { showDetailsOf(current.column()); });
+    // The current value's column may come only with the walk's end (the first values).
+    connect(model_, &QAbstractItemModel::columnsInserted, this,
+            [this] { showDetailsOf(grid_->currentIndex().column()); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
         if (auto* graph = qobject_cast<GraphPage*>(pages_->widget(page))) graph->build();
     });
@@ -69,12 +97,88 @@ TVerdimetForm10a::~TVerdimetForm10a() {
     delete model_;
 }
 
+QWidget* TVerdimetForm10a::makeDetailsPanel() {
+    detailsPanel_ = new QWidget;
+    detailsPanel_->setObjectName("DetailsPanel");
+    detailsPanel_->setAccessibleName("Details");
+    auto* layout = new QVBoxLayout(detailsPanel_);
+    layout->setContentsMargins(4, 4, 0, 0);
+    detailsTitle_ = new QLabel;
+    detailsTitle_->setWordWrap(true);
+    detailsTitle_->setObjectName("DetailsTitle");
+    detailsTitle_->setAccessibleName("Details of");
+    detailsTitle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(detailsTitle_);
+
+    detailsModel_ = new ValueDetailsModel(this);
+    details_ = new QTableView;
+    details_->setObjectName("DetailsTable");
+    details_->setAccessibleName("Readings and results");
+    details_->setModel(detailsModel_);
+    details_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    details_->setTabKeyNavigation(false);
+    details_->setWordWrap(false);
+    details_->verticalHeader()->hide();
+    details_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    details_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    details_->horizontalHeader()->setStretchLastSection(true);
+    details_->horizontalHeader()->resizeSection(ValueDetailsModel::columnName, 110);
+    details_->installEventFilter(this);
+    layout->addWidget(details_);
+    detailsPanel_->setMinimumWidth(160);
+    detailsPanel_->resize(260, detailsPanel_->height());
+
+    detailsPanel_->setVisible(state_.detailsShown());
+    connect(&state_, &ViewState::detailsShownChanged, detailsPanel_, &QWidget::setVisible);
+    return detailsPanel_;
+}
+
+void TVerdimetForm10a::showDetailsOf(int column) {
+    const verdimet::TAnyValue* value = column >= 0 ? model_->valueAt(column) : nullptr;
+    if (value == detailsModel_->value() && value) return;
+    detailsModel_->setValue(value);
+    detailsTitle_->setText(value ? detailsModel_->title()
+                                 : QString("Choose a value to list its readings and results"));
+}
+
+bool TVerdimetForm10a::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == details_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // The panel's own copy key, before any window's shortcut.
+        if (event->type() == QEvent::KeyPress) copySelection();
+        event->accept();
+        return true;
+    }
+    return TDataForm::eventFilter(watched, event);
+}
+
+QString TVerdimetForm10a::selectionText() const {
+    if (details_->hasFocus() && details_->selectionModel()->hasSelection()) {
+        QList<int> rows;
+        for (const QModelIndex& index : details_->selectionModel()->selectedIndexes())
+            rows << index.row();
+        return detailsModel_->tabSeparated(rows);
+    }
+    std::vector<int> columns;
+    for (int column : grid_->selectedValueColumns())
+        columns.push_back(column + 1);
+    if (columns.empty()) return QString();
+    return QString::fromStdString(verdimet::valueTable(walking_, columns).tabSeparated());
+}
+
+void TVerdimetForm10a::copySelection() {
+    const QString text = selectionText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
 void TVerdimetForm10a::placeGraph(TMeasureValue& value, const TGraphPlan& plan) {
     if (plan.newPage) {
         auto* page = new GraphPage(state_);
         const TGraphPage& planned = walking_.graphPages()[size_t(plan.page)];
-        page->setObjectName(QString::fromLatin1(planned.caption));
-        pages_->addPageLater(page, QString::fromLatin1(planned.caption));
+        page->setObjectName(fromLatin1Bytes(planned.caption));
+        pages_->addPageLater(page, fromLatin1Bytes(planned.caption));
         connect(page, &GraphPage::backToData, this, [this] { pages_->setCurrentIndex(0); });
         graphPages_.push_back(page);
     }
@@ -95,7 +199,7 @@ QTabWidget* TVerdimetForm10a::pages() const {
 }
 
 void TVerdimetForm10a::storeNotes() {
-    walking_.record().notes = notes_->toPlainText().replace('\n', "\r\n").toLatin1().toStdString();
+    walking_.record().notes = toLatin1Bytes(notes_->toPlainText().replace('\n', "\r\n"));
     // The notes are stored with the record: closing it should offer to save them.
     walking_.record().setModified(true);
     emit modifiedChanged();
@@ -104,7 +208,7 @@ void TVerdimetForm10a::storeNotes() {
 void TVerdimetForm10a::descriptionEdited(int column, const QString& text) {
     auto* value = dynamic_cast<TMeasureValue*>(model_->valueAt(column));
     if (value && value->page)
-        static_cast<GraphPage*>(value->page)->renameCurve(*value, text.toLatin1().toStdString());
+        static_cast<GraphPage*>(value->page)->renameCurve(*value, toLatin1Bytes(text));
     emit modifiedChanged();
 }
 

@@ -30,6 +30,11 @@ void ValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 void ValueDelegate::paintValue(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     painter->fillRect(option.rect, option.palette.base());
+    if (option.state & QStyle::State_Selected) {  // tinted: the figures stay readable
+        QColor tint = option.palette.color(QPalette::Highlight);
+        tint.setAlpha(48);
+        painter->fillRect(option.rect, tint);
+    }
     verdimet::TAnyValue* value = model_.valueAt(index.column());
     if (!value) return;
     painter->save();

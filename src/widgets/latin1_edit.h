@@ -1,5 +1,6 @@
-// Editors of texts that a data file keeps (descriptions, notes): input that Latin-1 cannot hold
-// is refused as it is typed or pasted, with a hint beside the editor, never stored as "?".
+// Editors of texts that a data file keeps (descriptions, notes): input that the file's code page
+// (Windows Latin-1, see latin1.h) cannot hold is refused as it is typed or pasted, with a hint
+// beside the editor, never stored as "?".
 #pragma once
 
 #include <QPlainTextEdit>

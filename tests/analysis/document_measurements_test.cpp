@@ -40,7 +40,7 @@ TEST(DocumentMeasurements, EveryValueWithTheFiguresOfItsTableRow) {
         EXPECT_EQ(m.source, "field.img");
         EXPECT_EQ(m.index, row.number);
         EXPECT_EQ(m.time, row.time);
-        EXPECT_EQ(m.kind, row.kind);
+        EXPECT_EQ(valueKind(m.kind, row.title), row.kind);  // the class name, as the user reads it
         EXPECT_EQ(m.description, row.description);
         EXPECT_FALSE(m.group);
         // Every number the table writes is the measurement's figure to the digits shown.

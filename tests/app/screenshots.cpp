@@ -22,7 +22,10 @@
 #include "sim/sim_process.h"
 #include "views/graph_frame.h"
 #include "views/graph_page.h"
+#include "views/record_grid.h"
+#include "views/record_model.h"
 #include "views/record_view.h"
+#include "views/value_details_model.h"
 #include "widgets/message_box.h"
 
 class Screenshots : public QObject {
@@ -46,6 +49,25 @@ class Screenshots : public QObject {
         window.resize(1280, 720);
         gui_test::saveScreenshot(window, "record-view-grid");
         verdimet::settingsInForce().gpsVisible = false;
+    }
+
+    // The details panel beside the grid, listing every result of an OJIP measurement.
+    void recordViewWithTheDetailsOfAnOjipValue() {
+        Program program;
+        TfmMain& window = program.mainWindow();
+        window.takeRecord(gui_test::sampleRecord().get(), "");
+        auto* view = qobject_cast<TVerdimetForm10a*>(window.activeView());
+        QVERIFY(view);
+        RecordModel& model = *view->model();
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (model.index(model.rowOf(RecordModel::lineId), column).data() == "OJIP") {
+                view->grid()->setCurrentIndex(
+                    model.index(model.rowOf(RecordModel::lineValue), column));
+                break;
+            }
+        QVERIFY(view->detailsModel()->rowCount() > 30);
+        window.resize(1280, 720);
+        gui_test::saveScreenshot(window, "record-view-details");
     }
 
     // Three leaves measured with OJIP on one page ("Single"), on the logarithmic time axis.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <regex>
@@ -87,7 +88,16 @@ void expectTableMatchesDecode(const std::string& csv, const Json& decoded) {
         SCOPED_TRACE("value " + value["index"].dump());
         EXPECT_EQ(row["Number"], value["index"].dump());
         EXPECT_EQ(row["Time"], isoFromTimeText(value["time"]));
-        EXPECT_EQ(row["Kind"], value["kind"]);
+        // The kind as a user reads it: the title, less what only some titles carry.
+        static const std::map<std::string, std::string> kKindsOfTitles = {
+            {"TODValue", "OD"},
+            {"TNValue", "N"},
+            {"TTemperatureValue", "Temperature"},
+            {"TVoltageValue", "Voltage"},
+            {"TPARValue", "PAR"}};
+        const auto titled = kKindsOfTitles.find(value["kind"]);
+        EXPECT_EQ(row["Kind"], titled != kKindsOfTitles.end() ? titled->second
+                                                              : value["title"].get<std::string>());
         EXPECT_EQ(row["Title"], value["title"]);
         EXPECT_EQ(row["Description"], value["description"]);
         if (value["gps"] == "") {
@@ -435,9 +445,9 @@ TEST_F(TableCliTest, OldestRecordsListTheirItems) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile("old.csv"),
               "Number,Time,Kind,Title,Ft,QY,Latitude,Longitude,Description\r\n"
-              "1,,TLegacyItem,Ft,3,,,,\r\n"
-              "2,,TLegacyItem,QY,,0.8123,,,\r\n"
-              "3,,TLegacyItem,Ft,Overflow,,,,\r\n");
+              "1,,Ft,Ft,3,,,,\r\n"
+              "2,,QY,QY,,0.8123,,,\r\n"
+              "3,,Ft,Ft,Overflow,,,,\r\n");
 }
 
 TEST_F(TableCliTest, TheWorkbookHoldsTheCsvTableCellByCell) {

@@ -7,10 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "data/measure_value.h"
 #include "data/table_geojson.h"
 #include "data/table_kml.h"
+#include "data/value_kinds.h"
 #include "data/value_table.h"
 #include "data/workbook.h"
+#include "foundation/base.h"
 #include "foundation/mstream.h"
 #include "support/test_support.h"
 #include "support/xlsx_reader.h"
@@ -118,6 +121,51 @@ TEST(ValueTableTest, ANamedColumnNeverRepeatsAFixedTitle) {
     table.addCell("Peak", "1");
     EXPECT_EQ(table.namedColumns(),
               (std::vector<std::string>{"Time (2)", "Description (2)", "Peak"}));
+}
+
+// The kind column names the kind as the grid's titles do, without unit or wavelength.
+TEST(ValueTableTest, TheKindIsNamedAsAUserReadsIt) {
+    const TPackedTime time = packTime(TTimeFields{2020, 6, 1, 10, 0, 0});
+    const TRefList noReferences;
+    struct Case {
+        std::unique_ptr<TAnyValue> value;
+        const char* kind;
+    };
+    Case cases[] = {
+        {std::make_unique<TMeasureValue>(time, TProtocol("OJIP", 0)), "OJIP"},
+        {std::make_unique<TMeasureValue>(time, TProtocol("NPQ1", 0)), "NPQ1"},
+        {std::make_unique<TFoValue>(time, 1200, 200), "Fo"},
+        {std::make_unique<TFtValue>(time, 1200, 200), "Ft"},
+        {std::make_unique<TQYValue>(time, 1, 0, 2, 0), "QY"},
+        {std::make_unique<TNDVIValue>(time, 5, 3), "NDVI"},
+        {std::make_unique<TPRIValue>(time, 5, 3), "PRI"},
+        {std::make_unique<T4LEDValue>(time, 1, 2, 3, 4), "MURPI"},
+        {std::make_unique<TODValue>(time, 33, 10, 1, 100), "OD"},
+        {std::make_unique<TNValue>(time, 1, 2.0f, nullptr), "N"},  // no N-table: still "N"
+        {std::make_unique<TTemperatureValue>(time, 21.5f), "Temperature"},
+        {std::make_unique<TVoltageValue>(time, 3.1f), "Voltage"},
+        {std::make_unique<TGFPValue>(time, 3.1f), "GFP"},
+        {std::make_unique<TPARValue>(time, 800), "PAR"},
+        {std::make_unique<TALAIValue>(time, 40), "ALAI - ref"},
+        {std::make_unique<TALAIValue>(time, 40, noReferences), "ALAI"},
+        {std::make_unique<TBWIValue>(time, 0, 250, 200, 400), "BWI"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(valueKind(*c.value), c.kind) << ko::className(typeid(*c.value));
+}
+
+// Copied values paste into a spreadsheet as cells: tabs between them, a header row.
+TEST(ValueTableTest, TabSeparatedTextHasAHeaderAndNoBreaksInsideACell) {
+    TValueTable table;
+    TTableRow& row = table.addRow();
+    row.number = 7;
+    row.kind = "Fo";
+    row.title = "Fo";
+    row.description = "leaf\t3\r\nshade";
+    table.addCell("Fo", "1000");
+    EXPECT_EQ(table.tabSeparated(),
+              "Number\tTime\tKind\tTitle\tFo\tLatitude\tLongitude\tDescription\n"
+              "7\t\tFo\tFo\t1000\t\t\tleaf 3  shade\n");
 }
 
 TTimeFields at(int hour, int minute, int second) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry.h"
@@ -121,3 +122,14 @@ TEST(TextTest, FixedTextWritesWhatPrintfWrites) {
 }
 
 }  // namespace
+
+// What an editor of a stored text lets through: a code point the code page has, as its byte.
+TEST(TextTest, WindowsLatin1ByteOfACodePoint) {
+    const std::pair<char32_t, int> cases[] = {
+        {U'A', 0x41},      {U'\u00B0', 0xB0}, {U'\u00FF', 0xFF},   {U'\u20AC', 0x80},
+        {U'\u2013', 0x96}, {U'\u201C', 0x93}, {U'\u0081', 0x81},   {U'\u0080', -1},
+        {U'\u2082', -1},   {U'\u03B1', -1},   {U'\U0001F33F', -1}, {0xD800, -1},
+    };
+    for (const auto& [code, byte] : cases)
+        EXPECT_EQ(ko::windowsLatin1Byte(code), byte) << std::hex << uint32_t(code);
+}

@@ -1,29 +1,43 @@
 // The record view over the core's walk: the grid's lines and texts (as the command line prints
 // them), merging more data, descriptions and notes edited into the record, the export.
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "app/document_manager.h"
 #include "data/general_settings.h"
 #include "data/image_builder.h"
 #include "data/records.h"
+#include "data/value_table.h"
 #include "foundation/factory.h"
+#include "foundation/settings.h"
 #include "foundation/storable.h"
 #include "gui_support/documents.h"
 #include "gui_support/record_views.h"
 #include "gui_support/widget_test_support.h"
+#include "views/graph_page.h"
 #include "views/record_grid.h"
 #include "views/record_model.h"
 #include "views/record_view.h"
+#include "views/value_details_model.h"
+#include "views/view_state.h"
+#include "widgets/latin1.h"
 #include "widgets/latin1_edit.h"
 
 using namespace verdimet;
@@ -55,6 +69,30 @@ ko::TRef<TVmData> brokenRecord() {
                                         3, 0, 10, 0, 2,   // Fo 10, 2
                                         8, 0, 2,  1, 2};  // a data block with no protocol
     return ko::TRef<TVmData>::adopt(new TVerdimetRecord14(image));
+}
+
+// The model column of the first value whose grid title is `title`; -1 when there is none.
+int columnTitled(RecordModel& model, const QString& title) {
+    for (int column = 0; column < model.columnCount(); ++column)
+        if (model.index(model.rowOf(RecordModel::lineId), column).data().toString() == title)
+            return column;
+    return -1;
+}
+
+// Tab-separated or comma-separated lines (no quoted fields) as one map per row, by the header.
+QList<QMap<QString, QString>> rowsOf(const QString& text, QChar separator) {
+    QStringList lines = text.split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    QList<QMap<QString, QString>> rows;
+    if (lines.isEmpty()) return rows;
+    const QStringList header = lines.takeFirst().split(separator);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(separator);
+        QMap<QString, QString> row;
+        for (int i = 0; i < header.size(); ++i)
+            row[header[i]] = fields.value(i);
+        rows << row;
+    }
+    return rows;
 }
 
 }  // namespace
@@ -212,8 +250,9 @@ class RecordViewTest : public QObject {
         QCOMPARE(second.data().toString(), QString());
     }
 
-    // In place: the grid's editor refuses a character Latin-1 cannot hold as it is typed.
-    void theDescriptionEditorRefusesWhatLatin1CannotHold() {
+    // In place: the grid's editor takes what the file's code page holds (the euro sign is byte
+    // 80 of Windows Latin-1) and refuses, with the hint, a character it cannot hold.
+    void theDescriptionEditorTakesWhatTheCodePageHolds() {
         auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
         TVerdimetForm10a& view = *opened;
         view.resize(800, 500);
@@ -226,14 +265,41 @@ class RecordViewTest : public QObject {
         auto* editor = view.grid()->findChild<QLineEdit*>("DescriptionEditor");
         QVERIFY(editor);
         QTest::keyClicks(editor, "pea");
-        typeText(editor, QString(QChar(0x20AC)));  // the euro sign: not in Latin-1
+        typeText(editor, QString(QChar(0x20AC)));  // the euro sign
+        typeText(editor, QString(QChar(0x2082)));  // a subscript two: in no code page byte
+        QTRY_COMPARE(QToolTip::text(), QString(kLatin1Hint));
         QTest::keyClicks(editor, "1");
-        QCOMPARE(editor->text(), QString("pea1"));
+        QCOMPARE(editor->text(), QString("pea") + QChar(0x20AC) + "1");
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits on a later turn of the event loop.
-        QTRY_COMPARE(QString::fromStdString(
-                         static_cast<TVerdimetRecord10a&>(*view.getRecord()).description(0)),
-                     QString("pea1"));
+        QTRY_COMPARE(static_cast<TVerdimetRecord10a&>(*view.getRecord()).description(0),
+                     std::string("pea\x80"
+                                 "1"));
+    }
+
+    // Descriptions and notes with the code page's own characters (euro sign, dashes, curly
+    // quotes) are stored as its bytes and read back the same after a save and a load.
+    void codePageTextSurvivesSaveAndLoad() {
+        const QString text = QString::fromUtf8("\u20AC 3 \u2013 \u201Cleaf\u201D \u00B0");
+        const std::string bytes = "\x80 3 \x96 \x93leaf\x94 \xB0";
+        QTemporaryDir dir;
+        const QString file = dir.filePath("leaves.dat");
+        {
+            auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+            RecordModel& model = *opened->model();
+            QVERIFY(model.setData(model.index(model.rowOf(RecordModel::lineDescription), 1), text,
+                                  Qt::EditRole));
+            opened->notes()->setPlainText(text + "\n" + text);
+            QCOMPARE(static_cast<TVerdimetRecord10a&>(*opened->getRecord()).notes,
+                     bytes + "\r\n" + bytes);
+            opened->saveToFile(file);
+        }
+        ko::TRef<TVmData> loaded = loadDataFile(file.toStdString());
+        QCOMPARE(static_cast<TVerdimetRecord10a&>(*loaded).description(1), bytes);
+        auto reopened = gui_test::openRecordView(*data, loaded.get());
+        RecordModel& model = *reopened->model();
+        QCOMPARE(model.index(model.rowOf(RecordModel::lineDescription), 1).data().toString(), text);
+        QCOMPARE(reopened->notes()->toPlainText(), text + "\n" + text);
     }
 
     void notesAreStoredWithCrLfOnEveryChange() {
@@ -250,9 +316,10 @@ class RecordViewTest : public QObject {
         view.notes()->setFocus();
         QTest::keyClick(view.notes(), Qt::Key_Return);
         QTest::keyClicks(view.notes(), "third");
-        typeText(view.notes(), QString(QChar(0x2013)));  // an en dash: not in Latin-1
+        typeText(view.notes(), QString(QChar(0x2013)));  // an en dash: byte 96 of the code page
+        typeText(view.notes(), QString(QChar(0x03B1)));  // an alpha: in none of its bytes
         QCOMPARE(static_cast<TVerdimetRecord10a&>(*record).notes,
-                 std::string("first\r\nsecond\r\nthird"));
+                 std::string("first\r\nsecond\r\nthird\x96"));
         QVERIFY(view.isModified());
     }
 
@@ -325,6 +392,231 @@ class RecordViewTest : public QObject {
         QCOMPARE(tabs.waitingPages(), measurements);
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2 + 2 * measurements, 60000);
         QCOMPARE(visibleTabs(tabs), 2 + 2 * measurements);
+    }
+
+    // Arrow keys move between values, Enter opens the current value's graph, Tab and Shift+Tab
+    // leave the grid and come back, Ctrl+PgDn, Ctrl+PgUp and Ctrl+Tab turn the view's pages.
+    void theKeyboardReachesEveryValueAndPage() {
+        auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        TVerdimetForm10a& view = *opened;
+        view.resize(900, 500);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        RecordModel& model = *view.model();
+        RecordGrid& grid = *view.grid();
+        const int ojip = columnTitled(model, "OJIP");
+        QVERIFY(ojip > 0);
+        const int valueRow = model.rowOf(RecordModel::lineValue);
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(valueRow, ojip - 1));
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QCOMPARE(grid.currentIndex(), model.index(valueRow, ojip));
+        QCOMPARE(view.detailsModel()->value(), model.valueAt(ojip));
+        QTest::keyClick(&grid, Qt::Key_Left);
+        QCOMPARE(grid.currentIndex(), model.index(valueRow, ojip - 1));
+        QTest::keyClick(&grid, Qt::Key_Right);
+
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.details());
+        QTest::keyClick(view.details(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), &grid);
+        QCOMPARE(grid.currentIndex(), model.index(valueRow, ojip));  // the cell stayed
+
+        QTest::keyClick(&grid, Qt::Key_Return);
+        auto* page =
+            static_cast<GraphPage*>(static_cast<TMeasureValue*>(model.valueAt(ojip))->page);
+        QCOMPARE(view.pages()->currentWidget(), static_cast<QWidget*>(page));
+
+        view.pages()->setCurrentIndex(0);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(view.pages()->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view.notes()));
+        QTest::keyClick(view.notes(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(view.pages()->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(view.pages()->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(view.pages()->currentIndex(), 1);
+        // Before the first page comes the last, whose tab may still have been waiting.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(view.pages()->currentIndex(), view.pages()->count() - 1);
+        QCOMPARE(view.pages()->count(), 2 + int(view.graphPages().size()));
+    }
+
+    // The selected values go to the clipboard as the table export writes them, tab-separated
+    // under a header row: from Edit > Copy (copySelection), the copy key in the grid and the
+    // grid's context menu; the details panel's selected rows likewise.
+    void copiedValuesAreTheTablesRows() {
+        auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        TVerdimetForm10a& view = *opened;
+        view.resize(900, 500);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        RecordModel& model = *view.model();
+        RecordGrid& grid = *view.grid();
+        const int ojip = columnTitled(model, "OJIP"), fo = columnTitled(model, "Fo");
+        QVERIFY(ojip >= 0 && fo >= 0);
+        QApplication::clipboard()->clear();
+        view.copySelection();  // nothing selected, no current value: nothing copied
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+
+        const int valueRow = model.rowOf(RecordModel::lineValue);
+        grid.selectionModel()->select(model.index(valueRow, ojip), QItemSelectionModel::Select);
+        grid.selectionModel()->select(model.index(0, fo), QItemSelectionModel::Select);
+        view.copySelection();
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.startsWith("Number\tTime\tKind\tTitle\t"));
+        QTemporaryDir dir;
+        const QString table = dir.filePath("table.csv");
+        view.exportTable(TTableRequest{table.toStdString(), TTableFormat::csv, "", false});
+        const auto exported = rowsOf(QString::fromUtf8(gui_test::readAll(table)), ',');
+        const auto rows = rowsOf(copied, '\t');
+        QCOMPARE(rows.size(), 2);
+        const int first = std::min(ojip, fo), second = std::max(ojip, fo);
+        QCOMPARE(rows[0]["Number"], QString::number(first + 1));
+        QCOMPARE(rows[1]["Number"], QString::number(second + 1));
+        for (const auto& row : rows) {
+            const auto& full = exported[row["Number"].toInt() - 1];
+            for (auto field = row.begin(); field != row.end(); ++field)
+                if (!field.value().isEmpty()) QCOMPARE(field.value(), full[field.key()]);
+        }
+        QCOMPARE(rows[ojip < fo ? 0 : 1]["Kind"], QString("OJIP"));
+        QVERIFY(!rows[ojip < fo ? 0 : 1]["Fv/Fm"].isEmpty());
+
+        // The copy key of the grid, and the menu's Copy, copy the same.
+        QApplication::clipboard()->clear();
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+        QApplication::clipboard()->clear();
+        std::unique_ptr<QMenu> menu(grid.makeContextMenu(ojip));
+        menu->findChild<QAction*>("meCopyValues")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+
+        // The details panel: the current value's rows that are selected.
+        grid.setCurrentIndex(model.index(valueRow, ojip));
+        QTableView& details = *view.details();
+        details.setFocus();
+        details.selectionModel()->select(view.detailsModel()->index(1, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        details.selectionModel()->select(view.detailsModel()->index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(&details, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split('\n');
+        QCOMPARE(lines.size(), 4);  // the header, two rows, the end of the last
+        QCOMPARE(lines[0], QString("Name\tValue"));
+        QCOMPARE(lines[1], view.detailsModel()->index(0, 0).data().toString() + '\t' +
+                               view.detailsModel()->index(0, 1).data().toString());
+    }
+
+    // The context menu: Open Graph only for a value with a graph, Edit Description opens the
+    // description's editor.
+    void theGridsContextMenu() {
+        auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        TVerdimetForm10a& view = *opened;
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordModel& model = *view.model();
+        const int ojip = columnTitled(model, "OJIP"), fo = columnTitled(model, "Fo");
+        std::unique_ptr<QMenu> foMenu(view.grid()->makeContextMenu(fo));
+        QVERIFY(!foMenu->findChild<QAction*>("meOpenGraph")->isEnabled());
+        std::unique_ptr<QMenu> menu(view.grid()->makeContextMenu(ojip));
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"&Copy", "Open &Graph", "&Edit Description"}));
+        menu->findChild<QAction*>("meOpenGraph")->trigger();
+        QCOMPARE(view.pages()->currentWidget(),
+                 static_cast<QWidget*>(static_cast<GraphPage*>(
+                     static_cast<TMeasureValue*>(model.valueAt(ojip))->page)));
+        view.pages()->setCurrentIndex(0);
+        menu->findChild<QAction*>("meEditDescription")->trigger();
+        QCOMPARE(view.grid()->currentIndex(),
+                 model.index(model.rowOf(RecordModel::lineDescription), ojip));
+        QVERIFY(view.grid()->findChild<QLineEdit*>("DescriptionEditor"));
+    }
+
+    // The details panel lists every visible result of a measurement as `verdimet-cli decode
+    // --json` gives them (to the accuracy the formulas set), where the cell shows only the first
+    // lines; a reading's big figure carries its unit. The value cell's tool tip has every line.
+    void theDetailsPanelListsTheWholeValue() {
+        auto opened = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        TVerdimetForm10a& view = *opened;
+        RecordModel& model = *view.model();
+        ValueDetailsModel& details = *view.detailsModel();
+        QAbstractItemModelTester tester(&details);
+        QCOMPARE(details.rowCount(), 0);
+        const QJsonArray values =
+            QJsonDocument::fromJson(
+                runCli({"decode", "--json", "--image", VERDIMET_SOURCE_DIR "/samples/sample.img"}))
+                .object()["values"]
+                .toArray();
+        const int ojip = columnTitled(model, "OJIP");
+        const int valueRow = model.rowOf(RecordModel::lineValue);
+        view.grid()->setCurrentIndex(model.index(valueRow, ojip));
+        QCOMPARE(details.value(), model.valueAt(ojip));
+        QCOMPARE(details.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Name"));
+        QCOMPARE(details.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Value"));
+        int row = 0;
+        for (const QJsonValue result : values[ojip].toObject()["results"].toArray()) {
+            const QJsonObject r = result.toObject();
+            if (!r["visible"].toBool()) continue;
+            QCOMPARE(details.index(row, 0).data().toString(), r["name"].toString());
+            const QString expected =
+                r["value"].isNull() ? details.index(row, 1).data().toString()
+                                    : QString::number(r["value"].toDouble(), 'f',
+                                                      std::clamp(r["accuracy"].toInt(), 0, 15));
+            QCOMPARE(details.index(row, 1).data(Qt::AccessibleTextRole).toString(), expected);
+            ++row;
+        }
+        QCOMPARE(details.rowCount(), row);
+        QVERIFY(row > 30);  // far more than the cell shows
+        const QString tip = model.index(valueRow, ojip).data(Qt::ToolTipRole).toString();
+        QCOMPARE(tip, model.index(valueRow, ojip).data().toString());
+        QVERIFY(tip.contains("\nPI_ABS "));
+        QCOMPARE(model.index(0, ojip).data(Qt::ToolTipRole), QVariant());
+
+        const int temperature = columnTitled(model, QString("Temperature [") + QChar(0xB0) + "C]");
+        QVERIFY(temperature >= 0);
+        view.grid()->setCurrentIndex(model.index(valueRow, temperature));
+        QCOMPARE(details.rowCount(), 1);
+        QCOMPARE(details.index(0, 0).data().toString(), QString("Temperature"));
+        QCOMPARE(details.index(0, 1).data().toString(),
+                 values[temperature].toObject()["text"].toString() + " " + QChar(0xB0) + "C");
+    }
+
+    // The View menu's toggle shows and hides the panel of every view at once and the settings
+    // keep it; on a first start it is shown.
+    void theDetailsPanelIsShownAsTheSettingsSay() {
+        ViewState fresh;
+        QVERIFY(fresh.detailsShown());
+        ViewState& state = data->viewState();
+        auto first = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        auto second = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        std::unique_ptr<QAction> toggle(state.makeDetailsAction(nullptr));
+        QCOMPARE(toggle->text(), QString("Details Panel"));
+        QCOMPARE(toggle->shortcut(), QKeySequence(Qt::Key_F9));
+        QVERIFY(toggle->isCheckable() && toggle->isChecked());
+        QVERIFY(!first->details()->parentWidget()->isHidden());
+        toggle->trigger();
+        QVERIFY(first->details()->parentWidget()->isHidden());
+        QVERIFY(second->details()->parentWidget()->isHidden());
+        QVERIFY(!ko::settingsStore().readBool(ko::kSettingsKey, "Desktop", "DetailsPanel", true));
+        QVERIFY(!ViewState().detailsShown());  // the next start
+        auto third = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
+        QVERIFY(third->details()->parentWidget()->isHidden());
+        state.setDetailsShown(true);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!third->details()->parentWidget()->isHidden());
+        QVERIFY(ko::settingsStore().readBool(ko::kSettingsKey, "Desktop", "DetailsPanel", false));
     }
 
   private:
