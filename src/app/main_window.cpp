@@ -36,6 +36,7 @@
 #include "device/device_manager.h"
 #include "foundation/settings.h"
 #include "views/data_form.h"
+#include "views/view_state.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -138,6 +139,12 @@ void TfmMain::setModules(verdimet::TDevice* device, TData* data, TfmGeneral* gen
             connect(general, &TfmGeneral::optionChanged, instrument_,
                     &InstrumentCommands::updateStatus);
     }
+    // The details panel's toggle follows the views' shared state, which comes with the documents.
+    if (data_ && !actions_.count("meDetailsPanel")) {
+        QAction* details = data_->viewState().makeDetailsAction(this);
+        viewMenu_->addAction(details);
+        actions_["meDetailsPanel"] = details;
+    }
     stateChanged();
 }
 
@@ -205,7 +212,12 @@ void TfmMain::buildMenus() {
     exit->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    addCommand(edit, "meCopy", "&Copy", [this] {
+        if (TDataForm* view = activeView()) view->copySelection();
+    })->setShortcut(QKeySequence::Copy);
+
+    QMenu* view = viewMenu_ = menuBar()->addMenu("&View");
     QAction* logbook =
         addCommand(view, "meLogbook", "&Logbook", [this] { logbook_->showLogbook(); });
     logbook->setShortcut(QKeySequence("Ctrl+L"));
@@ -314,6 +326,7 @@ void TfmMain::updateMenus() {
                                                   {"meExport", e.exportData},
                                                   {"meExportTable", e.exportData},
                                                   {"meExperiments", e.exportData},
+                                                  {"meCopy", e.exportData},
                                                   {"meReport", e.exportData},
                                                   {"meClose", e.close},
                                                   {"meCloseAll", e.closeAll},

@@ -110,6 +110,7 @@ class TfmMain : public QMainWindow, public CommandHost {
 
     verdimet::TDevice* device_ = nullptr;
     TData* data_ = nullptr;
+    QMenu* viewMenu_ = nullptr;  // takes the details panel's toggle once the views' state is known
     DocumentCommands* documents_;               // a child of the window
     InstrumentCommands* instrument_ = nullptr;  // a child of the window
     LogbookCommands* logbook_ = nullptr;        // a child of the window

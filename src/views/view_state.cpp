@@ -39,7 +39,7 @@ void ViewState::setDetailsShown(bool shown) {
 }
 
 QAction* ViewState::makeDetailsAction(QObject* parent) {
-    auto* action = new QAction("Details Panel", parent);
+    auto* action = new QAction("&Details Panel", parent);
     action->setObjectName("meDetailsPanel");
     action->setCheckable(true);
     action->setChecked(detailsShown());

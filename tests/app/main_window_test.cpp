@@ -1,11 +1,16 @@
 // The main window with the whole start-up behind it: closing modified documents, loading,
 // saving, the legacy view and its export, Attach GPS File, and numbers under a desktop
 // language that writes a decimal comma.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
@@ -312,9 +317,30 @@ class MainWindowTest : public QObject {
         auto* experiments = window->findChild<ExperimentsWindow*>();
         QVERIFY(experiments);
         QVERIFY(experiments->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return !experiments->busy() && experiments->result(); },
-                                30000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !experiments->busy() && experiments->result(); }, 30000));
         experiments->close();
+    }
+
+    // Edit > Copy reaches the document in front; View > Details Panel is the views' shared toggle.
+    void editCopyAndTheDetailsToggle() {
+        window->takeRecord(gui_test::sampleRecord().get(), "");
+        auto* grid = window->activeView()->findChild<QTableView*>("Grid");
+        QVERIFY(grid);
+        grid->selectAll();
+        QApplication::clipboard()->clear();
+        window->action("meCopy")->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith("Number\tTime\tKind\tTitle\t"));
+
+        QAction* details = window->action("meDetailsPanel");
+        QVERIFY(details && details->isCheckable());
+        auto* panel = window->activeView()->findChild<QWidget*>("DetailsPanel");
+        QVERIFY(panel);
+        const bool shown = details->isChecked();
+        details->trigger();
+        QCOMPARE(details->isChecked(), !shown);
+        QCOMPARE(panel->isVisibleTo(window->activeView()), !shown);
+        details->trigger();
     }
 
   private:

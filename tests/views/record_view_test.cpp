@@ -602,7 +602,7 @@ class RecordViewTest : public QObject {
         auto first = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
         auto second = gui_test::openRecordView(*data, gui_test::sampleRecord().get());
         std::unique_ptr<QAction> toggle(state.makeDetailsAction(nullptr));
-        QCOMPARE(toggle->text(), QString("Details Panel"));
+        QCOMPARE(toggle->text(), QString("&Details Panel"));
         QCOMPARE(toggle->shortcut(), QKeySequence(Qt::Key_F9));
         QVERIFY(toggle->isCheckable() && toggle->isChecked());
         QVERIFY(!first->details()->parentWidget()->isHidden());
