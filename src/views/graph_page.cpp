@@ -7,6 +7,7 @@
 #include "data/record_walk.h"
 #include "views/graph_frame.h"
 #include "views/qt_canvas.h"
+#include "widgets/latin1.h"
 
 GraphPage::GraphPage(ViewState& state, QWidget* parent) : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
@@ -41,11 +42,11 @@ void GraphPage::build() {
         line->setMarkerSize(4);
         line->replace(curve.series->points());
         curve.series->releasePoints();
-        batch.push_back({line, QString::fromLatin1(curve.series->legend())});
+        batch.push_back({line, fromLatin1Bytes(curve.series->legend())});
     }
     frame_->addSeries(batch);
     frame_->setLogarithmic(logarithmic_);
-    frame_->setAxisTitle(QString::fromLatin1(unit));
+    frame_->setAxisTitle(fromLatin1Bytes(unit));
     layout()->addWidget(frame_);
 }
 
@@ -54,6 +55,6 @@ void GraphPage::renameCurve(const verdimet::TMeasureValue& value, const std::str
     for (size_t i = 0; i < curves_.size(); ++i) {
         if (curves_[i].value != &value) continue;
         curves_[i].series->setLegend(legend);
-        if (frame_) frame_->renameEntry(int(i), QString::fromLatin1(legend));
+        if (frame_) frame_->renameEntry(int(i), fromLatin1Bytes(legend));
     }
 }
