@@ -2,18 +2,14 @@
 
 #include <QString>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
 #include "app/qt_settings_store.h"
-#include "data/formula_list.h"
+#include "data/command_run.h"
 #include "data/general_settings.h"
-#include "data/records.h"
-#include "foundation/factory.h"
 #include "foundation/log.h"
 #include "logbook/logbook_files.h"
-#include "numerix/library.h"
 #include "views/report_writer.h"
 
 namespace {
@@ -35,13 +31,6 @@ void writeReportOrRaise(const ReportCommand& command) {
         ko::raiseError("%s", error.toLocal8Bit().constData());
     std::printf("Report of %zu measurements written to %s\n", report.set.measurements().size(),
                 command.output.c_str());
-}
-
-// A message may quote bytes of a file: control characters would break the one line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
 }
 
 }  // namespace
@@ -67,28 +56,16 @@ bool allArchivedImages(const std::vector<std::string>& sources) {
 }
 
 int runReport(const ReportCommand& command) {
-    std::setlocale(LC_NUMERIC, "C");
-    const std::string log = command.logFile.empty() ? ko::defaultLogFile() : command.logFile;
-    ko::logOpen(log.c_str());
-    int status = 1;
-    bool factory = false;
-    try {
-        ko::numerixSelfTest();
-        factory = ko::initFactory();
-        verdimet::registerRecordClasses();
-        // The values are walked with the user's settings, as the desktop program shows them.
-        ko::installSettingsStore(std::make_unique<QtSettingsStore>());
-        verdimet::settingsInForce().read(ko::settingsStore());
-        verdimet::TFormulaList formulas;
-        const std::string folder = verdimet::findConfigFolder("");
-        if (!folder.empty()) formulas.load(verdimet::catalogueFile(folder));
+    const verdimet::TCommandRun run{
+        "verdimet", command.logFile, "", [] {
+            // The values are walked with the user's settings, as the desktop program shows them.
+            ko::installSettingsStore(std::make_unique<QtSettingsStore>());
+            verdimet::settingsInForce().read(ko::settingsStore());
+        }};
+    const int status = verdimet::runCommand(run, [&] {
         writeReportOrRaise(command);
-        status = 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "verdimet: %s\n", oneLine(e.what()).c_str());
-    }
+        return 0;
+    });
     ko::installSettingsStore(nullptr);
-    if (factory) ko::doneFactory();
-    ko::logClose();
     return status;
 }

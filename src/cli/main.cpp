@@ -1,7 +1,6 @@
 // verdimet-cli: headless use of the Verdimet core.
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,63 +9,19 @@
 #include "cli/commands.h"
 #include "cli/instrument_commands.h"
 #include "cli/logbook_command.h"
-#include "data/formula_list.h"
-#include "data/records.h"
+#include "data/command_run.h"
 #include "data/value_table.h"
-#include "foundation/factory.h"
 #include "foundation/log.h"
-#include "numerix/library.h"
 
 namespace {
 
 using namespace verdimet::cli;
-
-// An error text may quote bytes of the file it is about; control characters are shown as '?'
-// so that the report stays one line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
-}
 
 // Everything a command printed must have reached its destination: a full disk or a closed pipe
 // is a failure, not a success.
 void checkOutputWritten() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         ko::raiseError("Cannot write the output (%s); check where it goes", std::strerror(errno));
-}
-
-// Starts the program's services in the desktop program's order, runs the command, and stops
-// them in reverse, the log last. Any failure is one line on stderr and status 1.
-int runCommand(const std::string& logFile, const std::string& configDir,
-               const std::function<int()>& command) {
-    std::setlocale(LC_NUMERIC, "C");  // numbers always use the full stop
-    const std::string log = logFile.empty() ? ko::defaultLogFile() : logFile;
-    if (!ko::logOpen(log.c_str()))
-        std::fprintf(stderr,
-                     "verdimet-cli: warning: cannot write the log file '%s'; name another with "
-                     "--log FILE\n",
-                     log.c_str());
-    int status = 1;
-    bool factory = false;
-    try {
-        ko::numerixSelfTest();
-        factory = ko::initFactory();
-        verdimet::registerRecordClasses();
-        verdimet::TFormulaList formulas;
-        // Without a configuration every protocol is unknown and measurements have no results,
-        // as in the desktop program.
-        const std::string folder = verdimet::findConfigFolder(configDir);
-        if (!folder.empty()) formulas.load(verdimet::catalogueFile(folder));
-        status = command();
-        checkOutputWritten();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "verdimet-cli: %s\n", oneLine(e.what()).c_str());
-        status = 1;
-    }
-    if (factory) ko::doneFactory();
-    ko::logClose();
-    return status;
 }
 
 }  // namespace
@@ -302,5 +257,9 @@ int main(int argc, char** argv) {
     if (*firmwareCommand) command = [&] { return runFirmware(firmware); };
     if (*onlineCommand) command = [&] { return runOnline(online); };
     if (*logbookCommand) command = [&] { return runLogbook(logbook); };
-    return runCommand(logFile, configDir, command);
+    return verdimet::runCommand({"verdimet-cli", logFile, configDir, nullptr}, [&] {
+        const int status = command();
+        checkOutputWritten();
+        return status;
+    });
 }
