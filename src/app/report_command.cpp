@@ -8,9 +8,9 @@
 #include "app/document_commands.h"
 #include "app/report_run.h"
 #include "app/status_bar.h"
-#include "foundation/settings.h"
 #include "views/record_view.h"
 #include "views/report_writer.h"
+#include "widgets/busy_cursor.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 
@@ -42,21 +42,22 @@ void DocumentCommands::writeReport() {
                           "which a report does not cover; use Export Table for them.");
         return;
     }
-    const QString folder = QString::fromStdString(
-        ko::settingsStore().readString(ko::kSettingsKey, "Config", "DataPath", ""));
     const QString path =
-        chooseFileToWrite(window, {"Report", folder, "PDF document (*.pdf)", "pdf"});
+        chooseFileToWrite(window, {"Report", "", "PDF document (*.pdf)", "pdf"}, kReportFiles);
     if (path.isEmpty()) return;
 
     QString error;
-    try {
-        if (!::writeReport(documentReport(*view), path, &error)) {
-            MessageBox::error(window, error);
-            return;
+    bool written = false;
+    {
+        const BusyCursor busy;  // a document of thousands of values takes a few seconds
+        try {
+            written = ::writeReport(documentReport(*view), path, &error);
+        } catch (const std::exception& e) {
+            error = QString("Cannot make the report: %1").arg(QString::fromLocal8Bit(e.what()));
         }
-    } catch (const std::exception& e) {
-        MessageBox::error(
-            window, QString("Cannot make the report: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!written) {
+        MessageBox::error(window, error);
         return;
     }
     const QString done = "Report written to " + QFileInfo(path).absoluteFilePath();

@@ -28,6 +28,7 @@
 #include "views/record_view.h"
 #include "views/report_writer.h"
 #include "views/zoom_chart_view.h"
+#include "widgets/busy_cursor.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -442,7 +443,7 @@ void ExperimentsWindow::copyTable() {
 void ExperimentsWindow::exportCsv() {
     if (!result_) return;
     const QString path =
-        chooseFileToWrite(this, {"Export Statistics", "", "CSV table (*.csv)", "csv"});
+        chooseFileToWrite(this, {"Export Statistics", "", "CSV table (*.csv)", "csv"}, kTableFiles);
     if (path.isEmpty()) return;
     runGuarded(this, [&] {
         ko::replaceFile(localPath(path),
@@ -453,8 +454,8 @@ void ExperimentsWindow::exportCsv() {
 
 void ExperimentsWindow::exportWorkbook() {
     if (!result_) return;
-    const QString path =
-        chooseFileToWrite(this, {"Export Workbook", "", "Excel workbook (*.xlsx)", "xlsx"});
+    const QString path = chooseFileToWrite(
+        this, {"Export Workbook", "", "Excel workbook (*.xlsx)", "xlsx"}, kTableFiles);
     if (path.isEmpty()) return;
     runGuarded(this, [&] {
         writeWorkbook(localPath(path), [&](TWorkbook& book) {
@@ -468,7 +469,8 @@ void ExperimentsWindow::exportWorkbook() {
 // The report of what the window shows: its grouping, control, parameters and curves.
 void ExperimentsWindow::writeReport() {
     if (!set_ || !result_ || !result_->error.empty()) return;
-    const QString path = chooseFileToWrite(this, {"Report", "", "PDF document (*.pdf)", "pdf"});
+    const QString path =
+        chooseFileToWrite(this, {"Report", "", "PDF document (*.pdf)", "pdf"}, kReportFiles);
     if (path.isEmpty()) return;
     const ExperimentRequest asked = request();
     verdimet::TExperimentReport report =
@@ -480,7 +482,12 @@ void ExperimentsWindow::writeReport() {
     report.curves = result_->curves;
     report.curvesNote = result_->remark;
     QString error;
-    if (!::writeReport(report, path, &error))
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = ::writeReport(report, path, &error);
+    }
+    if (!written)
         MessageBox::error(this, error);
     else
         statusBar()->showMessage("Report written to " + path, 5000);
@@ -501,7 +508,8 @@ void ExperimentsWindow::chooseSampleSheet() {
 
 void ExperimentsWindow::savePicture(Chart chart) {
     const QString path = chooseFileToWrite(
-        this, {"Save Picture", "", "PNG picture (*.png);;SVG picture (*.svg)", "png"});
+        this, {"Save Picture", "", "PNG picture (*.png);;SVG picture (*.svg)", "png"},
+        kPictureFiles);
     if (path.isEmpty()) return;
     runGuarded(this, [&] { views_[int(chart)]->savePicture(path); });
 }

@@ -232,7 +232,7 @@ void TFrameGraf::contextMenu(const QPoint& at) {
                                     asSvg ? "SVG picture (*.svg)" : "PNG picture (*.png)",
                                     asSvg ? "svg" : "png"};
     runGuarded(this, [&] {
-        const QString path = chooseFileToWrite(this, request);
+        const QString path = chooseFileToWrite(this, request, kPictureFiles);
         if (!path.isEmpty()) savePicture(path);
     });
     (void)png;

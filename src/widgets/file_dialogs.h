@@ -44,12 +44,14 @@ struct FileKind {
     const char* section;
     const char* name;
 };
-inline constexpr FileKind kDataFiles{"Config", "DataPath"};     // data files (.dat)
-inline constexpr FileKind kFirmwareFiles{"Config", "BxnPath"};  // firmware files (.bxn)
-inline constexpr FileKind kGpsFiles{"Folders", "Gps"};          // logger files, GPX, NMEA
-inline constexpr FileKind kTableFiles{"Folders", "Table"};      // Export Table's files
-inline constexpr FileKind kExportFiles{"Folders", "Export"};    // text exports
-inline constexpr FileKind kLogbookFiles{"Folders", "Logbook"};  // files added to the logbook
+inline constexpr FileKind kDataFiles{"Config", "DataPath"};      // data files (.dat)
+inline constexpr FileKind kFirmwareFiles{"Config", "BxnPath"};   // firmware files (.bxn)
+inline constexpr FileKind kGpsFiles{"Folders", "Gps"};           // logger files, GPX, NMEA
+inline constexpr FileKind kTableFiles{"Folders", "Table"};       // Export Table's files
+inline constexpr FileKind kExportFiles{"Folders", "Export"};     // text exports
+inline constexpr FileKind kLogbookFiles{"Folders", "Logbook"};   // files added to the logbook
+inline constexpr FileKind kReportFiles{"Folders", "Report"};     // PDF reports
+inline constexpr FileKind kPictureFiles{"Folders", "Pictures"};  // charts saved as PNG or SVG
 
 // The folder last used for the kind, else the data files' folder, else the home folder (a
 // folder that is gone counts as none); never the working folder the program was started in.

@@ -168,6 +168,11 @@ class WindowFilesTest : public QObject {
         dialogs->answers = {""};
         window->action("meLoad")->trigger();
         QCOMPARE(dialogs->asked.back().folder, dataFolder);
+        // A report, never written yet, starts beside the data as well.
+        dialogs->answers = {""};
+        window->action("meReport")->trigger();
+        QCOMPARE(dialogs->asked.back().title, QString("Report"));
+        QCOMPARE(dialogs->asked.back().folder, dataFolder);
     }
 
     // "field1.dat* — NAME": the document in front, its unsaved mark, the program's name.
