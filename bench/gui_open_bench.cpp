@@ -11,10 +11,10 @@
 #include "bench_fixture.h"
 #include "data/general_settings.h"
 #include "data/records.h"
-#include "views/graph_frame.h"
-#include "views/graph_page.h"
-#include "views/record_model.h"
-#include "views/record_view.h"
+#include "views/graphs/graph_frame.h"
+#include "views/graphs/graph_page.h"
+#include "views/record/record_model.h"
+#include "views/record/record_view.h"
 
 namespace verdimet::bench {
 namespace {

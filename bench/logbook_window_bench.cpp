@@ -11,8 +11,8 @@
 #include "bench_fixture.h"
 #include "foundation/settings.h"
 #include "logbook_generator.h"
-#include "views/logbook_model.h"
-#include "views/logbook_window.h"
+#include "views/logbook/logbook_model.h"
+#include "views/logbook/logbook_window.h"
 
 namespace verdimet::bench {
 namespace {

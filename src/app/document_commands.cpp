@@ -13,7 +13,7 @@
 #include "data/general_settings.h"
 #include "foundation/recent_files.h"
 #include "foundation/settings.h"
-#include "views/data_form.h"
+#include "views/record/data_form.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 

@@ -1,7 +1,7 @@
 #include "app/document_manager.h"
 
-#include "views/legacy_view.h"
-#include "views/record_view.h"
+#include "views/record/legacy_view.h"
+#include "views/record/record_view.h"
 #include "widgets/file_dialogs.h"
 
 using namespace verdimet;

@@ -8,7 +8,7 @@
 
 #include "data/document.h"
 #include "data/formula_list.h"
-#include "views/view_state.h"
+#include "views/record/view_state.h"
 
 class TDataForm;
 

@@ -1,8 +1,8 @@
 // View > Experiments…: the Experiments window on the measurements of the active document.
 #include "app/command_host.h"
 #include "app/document_commands.h"
-#include "views/data_form.h"
-#include "views/experiments_window.h"
+#include "views/experiments/experiments_window.h"
+#include "views/record/data_form.h"
 #include "widgets/message_box.h"
 
 void DocumentCommands::showExperiments() {

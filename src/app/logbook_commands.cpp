@@ -8,7 +8,7 @@
 #include "foundation/settings.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_adder.h"
-#include "views/logbook_window.h"
+#include "views/logbook/logbook_window.h"
 #include "widgets/command_guard.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"

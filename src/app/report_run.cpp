@@ -10,7 +10,7 @@
 #include "data/general_settings.h"
 #include "foundation/log.h"
 #include "logbook/logbook_files.h"
-#include "views/report_writer.h"
+#include "views/report/report_writer.h"
 
 namespace {
 

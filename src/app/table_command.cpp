@@ -6,7 +6,7 @@
 #include "app/command_host.h"
 #include "app/document_commands.h"
 #include "foundation/settings.h"
-#include "views/data_form.h"
+#include "views/record/data_form.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 

@@ -30,7 +30,7 @@
 #include "online/form_online.h"
 #include "sim/sim_process.h"
 #include "support/test_support.h"
-#include "views/data_form.h"
+#include "views/record/data_form.h"
 
 using testing_support::SimProcess;
 

@@ -26,10 +26,10 @@
 #include "gui_support/documents.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
-#include "views/experiments_window.h"
-#include "views/legacy_export_dialog.h"
-#include "views/legacy_model.h"
-#include "views/legacy_view.h"
+#include "views/experiments/experiments_window.h"
+#include "views/record/legacy_export_dialog.h"
+#include "views/record/legacy_model.h"
+#include "views/record/legacy_view.h"
 
 using gui_test::shownTexts;
 

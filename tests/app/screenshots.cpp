@@ -20,12 +20,12 @@
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
 #include "sim/sim_process.h"
-#include "views/graph_frame.h"
-#include "views/graph_page.h"
-#include "views/record_grid.h"
-#include "views/record_model.h"
-#include "views/record_view.h"
-#include "views/value_details_model.h"
+#include "views/graphs/graph_frame.h"
+#include "views/graphs/graph_page.h"
+#include "views/record/record_grid.h"
+#include "views/record/record_model.h"
+#include "views/record/record_view.h"
+#include "views/record/value_details_model.h"
 #include "widgets/message_box.h"
 
 class Screenshots : public QObject {

@@ -21,9 +21,9 @@
 #include "gui_support/documents.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
-#include "views/data_form.h"
-#include "views/logbook_model.h"
-#include "views/logbook_window.h"
+#include "views/logbook/logbook_model.h"
+#include "views/logbook/logbook_window.h"
+#include "views/record/data_form.h"
 
 using gui_test::shownTexts;
 

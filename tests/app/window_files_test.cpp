@@ -23,9 +23,9 @@
 #include "gui_support/documents.h"
 #include "gui_support/program_fixture.h"
 #include "gui_support/widget_test_support.h"
-#include "views/data_form.h"
-#include "views/record_model.h"
-#include "views/record_view.h"
+#include "views/record/data_form.h"
+#include "views/record/record_model.h"
+#include "views/record/record_view.h"
 
 using gui_test::shownTexts;
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/document_manager.h"
-#include "views/record_view.h"
+#include "views/record/record_view.h"
 
 namespace gui_test {
 

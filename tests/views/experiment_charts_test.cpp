@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "gui_support/widget_test_support.h"
-#include "views/experiment_charts.h"
-#include "views/round_ticks.h"
+#include "views/charts/round_ticks.h"
+#include "views/experiments/experiment_charts.h"
 
 using namespace verdimet;
 

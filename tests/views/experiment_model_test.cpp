@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "gui_support/gui_test_main.h"
-#include "views/experiment_job.h"
-#include "views/experiment_statistics_model.h"
+#include "views/experiments/experiment_job.h"
+#include "views/experiments/experiment_statistics_model.h"
 
 using namespace verdimet;
 

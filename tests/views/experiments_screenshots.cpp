@@ -14,11 +14,11 @@
 #include "gui_support/widget_test_support.h"
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
+#include "views/charts/zoom_chart_view.h"
 #include "views/experiment_fixtures.h"
-#include "views/experiments_window.h"
-#include "views/graph_frame.h"
-#include "views/graph_page.h"
-#include "views/zoom_chart_view.h"
+#include "views/experiments/experiments_window.h"
+#include "views/graphs/graph_frame.h"
+#include "views/graphs/graph_page.h"
 
 class ExperimentsScreenshots : public QObject {
     Q_OBJECT

@@ -28,12 +28,12 @@
 #include "gui_support/widget_test_support.h"
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
+#include "views/charts/zoom_chart_view.h"
 #include "views/experiment_fixtures.h"
-#include "views/experiment_statistics_model.h"
-#include "views/experiments_window.h"
-#include "views/logbook_model.h"
-#include "views/logbook_window.h"
-#include "views/zoom_chart_view.h"
+#include "views/experiments/experiment_statistics_model.h"
+#include "views/experiments/experiments_window.h"
+#include "views/logbook/logbook_model.h"
+#include "views/logbook/logbook_window.h"
 
 using namespace verdimet;
 

@@ -8,8 +8,8 @@
 
 #include "data/anyvalue.h"
 #include "gui_support/widget_test_support.h"
-#include "views/export_dialog.h"
-#include "views/legacy_export_dialog.h"
+#include "views/record/export_dialog.h"
+#include "views/record/legacy_export_dialog.h"
 
 using namespace verdimet;
 

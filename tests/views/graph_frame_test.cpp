@@ -16,12 +16,12 @@
 #include "gui_support/widget_test_support.h"
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
-#include "views/graph_frame.h"
-#include "views/graph_page.h"
-#include "views/qt_canvas.h"
-#include "views/record_grid.h"
-#include "views/record_model.h"
-#include "views/record_view.h"
+#include "views/graphs/graph_frame.h"
+#include "views/graphs/graph_page.h"
+#include "views/record/qt_canvas.h"
+#include "views/record/record_grid.h"
+#include "views/record/record_model.h"
+#include "views/record/record_view.h"
 
 using namespace verdimet;
 

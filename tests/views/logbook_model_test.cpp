@@ -11,7 +11,7 @@
 
 #include "gui_support/gui_test_main.h"
 #include "gui_support/logbooks.h"
-#include "views/logbook_model.h"
+#include "views/logbook/logbook_model.h"
 
 using namespace verdimet;
 

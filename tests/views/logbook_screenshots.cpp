@@ -6,8 +6,8 @@
 #include "gui_support/logbooks.h"
 #include "gui_support/screenshot.h"
 #include "gui_support/widget_test_support.h"
-#include "views/logbook_model.h"
-#include "views/logbook_window.h"
+#include "views/logbook/logbook_model.h"
+#include "views/logbook/logbook_window.h"
 
 class LogbookScreenshots : public QObject {
     Q_OBJECT

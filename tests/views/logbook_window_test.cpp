@@ -20,9 +20,9 @@
 #include "foundation/settings.h"
 #include "gui_support/logbooks.h"
 #include "gui_support/widget_test_support.h"
-#include "views/logbook_filter_bar.h"
-#include "views/logbook_model.h"
-#include "views/logbook_window.h"
+#include "views/logbook/logbook_filter_bar.h"
+#include "views/logbook/logbook_model.h"
+#include "views/logbook/logbook_window.h"
 
 using namespace verdimet;
 

@@ -10,8 +10,8 @@
 #include <QtCharts/QValueAxis>
 
 #include "gui_support/widget_test_support.h"
-#include "views/chart_axes.h"
-#include "views/zoom_chart_view.h"
+#include "views/charts/chart_axes.h"
+#include "views/charts/zoom_chart_view.h"
 
 namespace {
 
