@@ -11,7 +11,7 @@
 #include "bench_fixture.h"
 #include "data/document.h"
 #include "data/formula_list.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 
 namespace verdimet::bench {
 namespace {

@@ -1,6 +1,6 @@
 // GPX files: every track and route point read, in time order and on the globe, and every
 // position interpolated between them on the globe too.
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 #include "foundation/log.h"
 #include "fuzz_support.h"
 

@@ -1,6 +1,6 @@
 // NMEA 0183 logs: the positions of RMC and GGA sentences whose checksums hold, in time order
 // and on the globe, and every position interpolated between them on the globe too.
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 #include "fuzz_support.h"
 
 using namespace verdimet;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <new>
 
-#include "data/export_file.h"
 #include "data/formula_list.h"
-#include "data/gps_track.h"
 #include "data/record_walk.h"
 #include "data/records.h"
+#include "exchange/export_file.h"
+#include "exchange/gps_track.h"
 #include "foundation/factory.h"
 #include "foundation/log.h"
 

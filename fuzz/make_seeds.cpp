@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/gps_track.h"
 #include "data/records.h"
+#include "exchange/gps_track.h"
 #include "foundation/mstream.h"
 #include "numerix/numcmd.h"
 #include "sim/image_generator.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/calendar.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/base.h"
 #include "foundation/text.h"
 

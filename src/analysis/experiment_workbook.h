@@ -13,7 +13,7 @@
 #include "analysis/group_statistics.h"
 #include "analysis/grouping.h"
 #include "analysis/measurements.h"
-#include "data/workbook.h"
+#include "exchange/workbook.h"
 
 namespace verdimet {
 

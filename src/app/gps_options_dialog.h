@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "data/gps_attach.h"
+#include "exchange/gps_attach.h"
 #include "foundation/settings.h"
 
 class QSpinBox;

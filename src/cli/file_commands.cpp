@@ -3,8 +3,8 @@
 
 #include "cli/commands.h"
 #include "data/document.h"
-#include "data/export_file.h"
-#include "data/gps_attach.h"
+#include "exchange/export_file.h"
+#include "exchange/gps_attach.h"
 #include "foundation/fstream.h"
 #include "foundation/log.h"
 

@@ -10,7 +10,7 @@
 #include "cli/instrument_commands.h"
 #include "cli/logbook_command.h"
 #include "data/command_run.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/log.h"
 
 namespace {

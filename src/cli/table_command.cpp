@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "data/document.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/log.h"
 
 namespace verdimet::cli {

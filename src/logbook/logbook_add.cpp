@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "data/record_walk.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/sha256.h"
 #include "foundation/text.h"
 #include "logbook/logbook.h"

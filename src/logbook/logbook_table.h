@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "logbook/logbook.h"
 
 namespace verdimet {

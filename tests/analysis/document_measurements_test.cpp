@@ -7,9 +7,9 @@
 #include "analysis/document_measurements.h"
 #include "data/calendar.h"
 #include "data/formula_test_support.h"
-#include "data/gps_attach.h"
 #include "data/records.h"
-#include "data/value_table.h"
+#include "exchange/gps_attach.h"
+#include "exchange/value_table.h"
 #include "sim/image_generator.h"
 #include "sim/protocol_library.h"
 

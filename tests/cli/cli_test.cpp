@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "cli/cli_runner.h"
-#include "data/gps_files.h"
 #include "data/image_builder.h"
 #include "data/legacy.h"
 #include "data/one_protocol_config.h"
 #include "data/record_parts.h"
 #include "data/records.h"
+#include "exchange/gps_files.h"
 #include "foundation/mstream.h"
 #include "foundation/storable.h"
 

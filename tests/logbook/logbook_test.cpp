@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "logbook/logbook_fixture.h"
 #include "logbook/logbook_record.h"
 #include "logbook/logbook_table.h"

@@ -24,7 +24,7 @@
 #include "data/general_settings.h"
 #include "data/image_builder.h"
 #include "data/records.h"
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/factory.h"
 #include "foundation/settings.h"
 #include "foundation/storable.h"

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_record.h"
 

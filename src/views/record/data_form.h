@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "data/gps_attach.h"
 #include "data/record_walk.h"
-#include "data/value_table.h"
 #include "data/vmdata.h"
+#include "exchange/gps_attach.h"
+#include "exchange/value_table.h"
 
 class TDataForm : public QWidget {
     Q_OBJECT

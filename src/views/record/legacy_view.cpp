@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/export_file.h"
+#include "exchange/export_file.h"
 #include "foundation/storable.h"
 #include "views/record/legacy_export_dialog.h"
 #include "views/record/legacy_model.h"

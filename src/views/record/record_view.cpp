@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "data/export_file.h"
+#include "exchange/export_file.h"
 #include "foundation/storable.h"
 #include "views/graphs/graph_page.h"
 #include "views/record/export_dialog.h"

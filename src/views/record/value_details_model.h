@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 
 class ValueDetailsModel : public QAbstractTableModel {
     Q_OBJECT

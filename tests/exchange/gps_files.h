@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 
 namespace testing_support {
 

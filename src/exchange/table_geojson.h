@@ -5,7 +5,7 @@
 // Figures are numbers, those that are not finite null; other texts are strings.
 #pragma once
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/stream.h"
 
 namespace verdimet {

@@ -1,4 +1,4 @@
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "data/geo_point.h"
-#include "data/table_geojson.h"
-#include "data/table_kml.h"
-#include "data/table_workbook.h"
 #include "data/value_kinds.h"
+#include "exchange/table_geojson.h"
+#include "exchange/table_kml.h"
+#include "exchange/table_workbook.h"
 #include "foundation/csv.h"
 #include "foundation/log.h"
 #include "foundation/safe_file.h"

@@ -1,4 +1,4 @@
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "data/calendar.h"
-#include "data/gps_files.h"
+#include "exchange/gps_files.h"
 #include "support/test_support.h"
 
 using testing_support::errorText;

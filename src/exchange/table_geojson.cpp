@@ -1,4 +1,4 @@
-#include "data/table_geojson.h"
+#include "exchange/table_geojson.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
-#include "data/gps_attach.h"
+#include "exchange/gps_attach.h"
 
 #include <gtest/gtest.h>
 
 #include "data/calendar.h"
-#include "data/gps_files.h"
 #include "data/image_builder.h"
 #include "data/record_parts.h"
+#include "exchange/gps_files.h"
 #include "support/test_support.h"
 
 using testing_support::ImageBuilder;

@@ -1,4 +1,4 @@
-#include "data/workbook.h"
+#include "exchange/workbook.h"
 
 #include <xlsxwriter.h>
 

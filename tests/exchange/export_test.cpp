@@ -1,4 +1,4 @@
-#include "data/export_file.h"
+#include "exchange/export_file.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <pugixml.hpp>
 
 #include "data/measure_value.h"
-#include "data/table_geojson.h"
-#include "data/table_kml.h"
 #include "data/value_kinds.h"
-#include "data/value_table.h"
-#include "data/workbook.h"
+#include "exchange/table_geojson.h"
+#include "exchange/table_kml.h"
+#include "exchange/value_table.h"
+#include "exchange/workbook.h"
 #include "foundation/base.h"
 #include "foundation/mstream.h"
 #include "support/test_support.h"

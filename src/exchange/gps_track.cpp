@@ -1,4 +1,4 @@
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 
 #include <algorithm>
 #include <cctype>

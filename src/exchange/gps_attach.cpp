@@ -1,4 +1,4 @@
-#include "data/gps_attach.h"
+#include "exchange/gps_attach.h"
 
 #include <cmath>
 #include <ctime>

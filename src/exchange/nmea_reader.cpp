@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "data/calendar.h"
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 
 namespace verdimet {
 

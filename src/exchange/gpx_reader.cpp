@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "data/calendar.h"
-#include "data/gps_track.h"
+#include "exchange/gps_track.h"
 #include "foundation/log.h"
 
 namespace verdimet {

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/export_file.h"
 #include "data/geo_point.h"
 #include "data/legacy.h"
 #include "data/record_walk.h"
+#include "exchange/export_file.h"
 
 namespace verdimet {
 

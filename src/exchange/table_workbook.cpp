@@ -1,4 +1,4 @@
-#include "data/table_workbook.h"
+#include "exchange/table_workbook.h"
 
 #include <iterator>
 

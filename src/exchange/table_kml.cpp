@@ -1,4 +1,4 @@
-#include "data/table_kml.h"
+#include "exchange/table_kml.h"
 
 #include <pugixml.hpp>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/gps_track.h"
 #include "data/record_walk.h"
+#include "exchange/gps_track.h"
 
 namespace verdimet {
 

@@ -3,8 +3,8 @@
 // the row under the names. "Transients" holds the measured curves in long form.
 #pragma once
 
-#include "data/value_table.h"
-#include "data/workbook.h"
+#include "exchange/value_table.h"
+#include "exchange/workbook.h"
 
 namespace verdimet {
 

@@ -5,7 +5,7 @@
 // table's text: figures that are not finite read NaN, Inf or -Inf there, as in the CSV.
 #pragma once
 
-#include "data/value_table.h"
+#include "exchange/value_table.h"
 #include "foundation/stream.h"
 
 namespace verdimet {
